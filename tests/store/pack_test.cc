@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "store/io_error.h"
+#include "store_fixture.h"
+
+namespace jb::test {
+namespace {
+
+using PackTest = StoreTest;
+
+TEST_F(PackTest, KeepsOnlyTheLatestBodiesInPageOrder) {
+    std::string a = AddPage("alpha"), b = AddPage("beta", true), c = AddPage("gamma", false, "pw");
+    for (const char* text : {"beta 2", "beta 3", "beta 4"})
+        ASSERT_EQ(store.WritePage(dataSet, 1, "", false, true, b, text, 46000.25, 45000), kStatusOk);
+    auto before = store.ReadAllHeaders(dataSet);
+    const auto pages = LivePages();
+
+    clock.Set(kToday + 30);  // a pack must not touch the modified dates
+    ASSERT_EQ(store.PackDataSet(dataSet), kStatusOk);
+
+    auto after = store.ReadAllHeaders(dataSet);
+    ASSERT_EQ(after.size(), 3u);
+    std::int64_t live = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].Id(), before[i].Id());
+        EXPECT_EQ(after[i].created, before[i].created);
+        EXPECT_EQ(after[i].modified, before[i].modified);
+        EXPECT_EQ(after[i].reminder, before[i].reminder);
+        EXPECT_EQ(after[i].passwordField, before[i].passwordField);
+        EXPECT_EQ(after[i].start, live);
+        live += after[i].end - after[i].start;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(ReadFileBytes(dataSet).size()), live);
+    EXPECT_EQ(ReadFileBytes(dataSet).substr(0, 13), "alphaEbeta 4\xFB");
+    EXPECT_EQ(LivePages(), pages);
+    for (const char* temp : {".hd1", ".jb1", ".jbo"}) EXPECT_FALSE(FileExists(Companion(temp))) << temp;
+}
+
+TEST_F(PackTest, DropsDeletedRecords) {
+    std::string a = AddPage("a"), b = AddPage("b"), c = AddPage("c");
+    ASSERT_EQ(store.WritePage(dataSet, 1, "", true, false, b, "b", 0, 0), kStatusOk);
+    ASSERT_EQ(store.PackDataSet(dataSet), kStatusOk);
+    EXPECT_EQ(store.PageCount(dataSet), 2);
+    EXPECT_EQ(store.PageIdAt(dataSet, 1), c);
+    EXPECT_EQ(ReadFileBytes(dataSet), "aEcE");
+}
+
+TEST_F(PackTest, ALeftoverNewDataFileStaysAtTheFront) {
+    AddPage("one");
+    AddPage("two");
+    WriteFileBytes(Companion(".jb1"), "XYZ");
+    ASSERT_EQ(store.PackDataSet(dataSet), kStatusOk);
+    EXPECT_EQ(ReadFileBytes(dataSet), "XYZoneEtwoE");
+    EXPECT_EQ(Body(0), "oneE");
+    EXPECT_EQ(Body(1), "twoE");
+}
+
+TEST_F(PackTest, CopiesLargeBodiesWhole) {
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    AddPage("small");
+    AddPage(big);
+    ASSERT_EQ(store.WritePage(dataSet, 0, "", false, false, store.PageIdAt(dataSet, 0), "smaller", 0, 0), kStatusOk);
+    ASSERT_EQ(store.PackDataSet(dataSet), kStatusOk);
+    EXPECT_EQ(Body(1), big + "E");
+}
+
+TEST_F(PackTest, ADamagedRecordStopsThePackBeforeAnythingIsReplaced) {
+    AddPage("one");
+    AddPage("two");
+    std::string header = ReadFileBytes(Companion(".hd"));
+    header[48 + 36] = 100;  // page 1 now ends past the data file
+    WriteFileBytes(Companion(".hd"), header);
+    const std::string data = ReadFileBytes(dataSet);
+    EXPECT_THROW(store.PackDataSet(dataSet), IoError);
+    EXPECT_EQ(ReadFileBytes(dataSet), data);
+    EXPECT_EQ(ReadFileBytes(Companion(".hd")), header);
+    EXPECT_FALSE(FileExists(Companion(".hd1")));
+    EXPECT_FALSE(FileExists(Companion(".jb1")));
+}
+
+TEST_F(PackTest, EmptyOrMissingHeaderFiles) {
+    EXPECT_EQ(store.PackDataSet(dataSet), kStatusHeaderUnopenable);
+    EXPECT_EQ(store.PurgeDeletedHeaders(dataSet), kStatusHeaderUnopenable);
+    WriteFileBytes(Companion(".hd"), "");
+    EXPECT_EQ(store.PackDataSet(dataSet), kStatusOk);
+    EXPECT_EQ(store.PurgeDeletedHeaders(dataSet), kStatusOk);
+    EXPECT_EQ(store.PageCount(dataSet), 0);
+}
+
+}  // namespace
+}  // namespace jb::test
