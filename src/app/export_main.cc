@@ -1,0 +1,168 @@
+// jotterbase-export: the work of "jotterbase-cli export". It assembles pages in the same
+// document as the window's export, on Qt's offscreen platform, and writes the same file.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/cli_command.h"
+#include "protect/page_key.h"
+#include "search/query_files.h"
+#include "store/io_error.h"
+#include "store/page_store.h"
+#include "transfer/document_output.h"
+#include "transfer/file_types.h"
+#include "transfer/page_assembly.h"
+
+namespace jb::cli {
+extern const char* const kExportUsage;
+}
+
+namespace {
+
+using jb::transfer::FileKind;
+
+int Usage(const std::string& problem) {
+    std::cerr << "jotterbase-cli export: " << problem << "\nusage: jotterbase-cli " << jb::cli::kExportUsage << "\n";
+    return 2;
+}
+
+int NumberOf(const std::string& text, const std::string& what) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("'" + text + "' is not " + what);
+    return std::stoi(text);
+}
+
+// --password N=P, as often as needed: page number to password.
+std::map<int, std::string> Passwords(const jb::cli::Args& args) {
+    std::map<int, std::string> passwords;
+    for (const auto& [name, value] : args.options) {
+        if (name != "password") continue;
+        const std::size_t eq = value.find('=');
+        if (eq == std::string::npos) throw std::invalid_argument("--password takes N=PASSWORD, not '" + value + "'");
+        passwords[NumberOf(value.substr(0, eq), "a page number")] = value.substr(eq + 1);
+    }
+    return passwords;
+}
+
+// The output path: --output, or "-o PATH" among the words.
+std::string OutputPath(jb::cli::Args& args) {
+    if (auto o = args.Value("output")) return *o;
+    for (std::size_t i = 0; i + 1 < args.words.size(); ++i) {
+        if (args.words[i] != "-o") continue;
+        std::string path = args.words[i + 1];
+        args.words.erase(args.words.begin() + static_cast<std::ptrdiff_t>(i),
+                         args.words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return path;
+    }
+    return {};
+}
+
+// The format named by --format, else by the output file's extension.
+int FileTypeIndex(const jb::cli::Args& args, const std::string& output) {
+    std::string format = args.Value("format").value_or("");
+    if (format.empty()) {
+        format = QFileInfo(QString::fromStdString(output)).suffix().toLower().toStdString();
+        if (format == "htm") format = "html";
+    }
+    const int index = jb::transfer::ExportTypeOfFormat(format);
+    if (index < 0)
+        throw std::invalid_argument(format.empty() ? "give --format rtf|txt|html|odt|md|pdf"
+                                                   : "'" + format + "' is not a format: rtf|txt|html|odt|md|pdf");
+    return index;
+}
+
+int Run(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    jb::cli::Args args =
+        jb::cli::ParseArgs(words, {"page", "range", "query", "format", "output", "password"});
+    const std::string output = OutputPath(args);
+    if (!args.words.empty()) return Usage("'" + args.words.front() + "' is not an option of export");
+    if (output.empty()) return Usage("give the file to write with -o FILE");
+    const int choices = args.Has("page") + args.Has("range") + args.Has("query");
+    if (choices != 1) return Usage("give one of --page, --range and --query");
+    const int typeIndex = FileTypeIndex(args, output);
+    const std::map<int, std::string> passwords = Passwords(args);
+
+    const std::string dataSet = jb::cli::DataSetPath(args);
+    jb::PageStore store;
+    const int count = store.PageCount(dataSet);
+    auto checkPage = [&](int n) {
+        if (n >= count) throw std::invalid_argument("There is no page " + std::to_string(n) + " in " + dataSet);
+    };
+
+    jb::transfer::AssemblyOptions options;
+    options.marks = !args.Has("no-marks");
+    options.unlock = [&](int page, const std::string& stored) {
+        auto given = passwords.find(page);
+        if (given == passwords.end()) {
+            std::cerr << "jotterbase-cli export: page " << page
+                      << " is protected and left out; give its password with --password " << page << "=PASSWORD\n";
+            return false;
+        }
+        // Passwords differing only in letter case open the same page.
+        if (jb::PageKey(given->second) != jb::PageKey(stored)) {
+            std::cerr << "jotterbase-cli export: wrong password for page " << page << "; the page is left out\n";
+            return false;
+        }
+        return true;
+    };
+
+    jb::transfer::PageAssembly r1;
+    QString title;
+    if (auto page = args.Value("page")) {
+        const int n = NumberOf(*page, "a page number");
+        checkPage(n);
+        // One page goes out as the window's editor holds it: no separator lines.
+        jb::transfer::AssemblyOptions single = options;
+        single.marks = false;
+        r1.AppendRange(store, dataSet, n, n, single);
+        title = jb::transfer::kPageTitle;
+    } else if (auto range = args.Value("range")) {
+        const std::size_t dash = range->find('-');
+        if (dash == std::string::npos) throw std::invalid_argument("--range takes FROM-TO, not '" + *range + "'");
+        const int from = NumberOf(range->substr(0, dash), "a page number");
+        const int to = NumberOf(range->substr(dash + 1), "a page number");
+        if (to >= from) checkPage(to);
+        r1.AppendRange(store, dataSet, from, to, options);
+        title = jb::transfer::RangeTitle(from, to);
+    } else {
+        const std::string file = *args.Value("query");
+        const auto lines = jb::search::ReadTextLines(QString::fromStdString(file));
+        if (!lines) {
+            std::cerr << "jotterbase-cli export: The query which you have selected does not appear to exist. (" << file
+                      << ")\n";
+            return 1;
+        }
+        r1.AppendQuery(store, dataSet, *lines, options);
+        title = jb::transfer::kQueryTitle;
+    }
+    const jb::transfer::FileType& type = jb::transfer::ExportFileTypes()[static_cast<std::size_t>(typeIndex)];
+    if (!jb::transfer::SaveDocument(r1.Document(), QString::fromStdString(output), type.kind, title)) {
+        std::cerr << "jotterbase-cli export: " << output << " could not be written\n";
+        return 1;
+    }
+    std::cout << "Wrote " << output << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A command-line program never needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return Run(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        return Usage(e.what());
+    } catch (const std::exception& e) {
+        std::cerr << "jotterbase-cli export: " << e.what() << "\n";
+        return 1;
+    }
+}
