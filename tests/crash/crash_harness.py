@@ -21,6 +21,7 @@ then kept under /tmp/kill-findings/.
 """
 
 import argparse
+import functools
 import json
 import os
 import random
@@ -601,10 +602,22 @@ def kill_test(opts):
 # preloaded kill library (kill_at_call.cc)
 
 
+@functools.lru_cache(maxsize=None)
+def sanitizer_runtimes(program):
+    """The sanitizer runtimes a program loads as shared libraries (a sanitized build's): they must
+    come first among the preloaded libraries, or the runtime refuses to start."""
+    try:
+        out = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=60).stdout
+    except (OSError, subprocess.SubprocessError):
+        return ()
+    return tuple(re.findall(r"=>\s*(\S*/lib[at]san\.so[.\d]*)\s", out))
+
+
 def run_killed_at(opts, argv, at, calls, stdin=None):
     """Runs argv, stopped (SIGKILL) just before its `at`-th counted call. Returns whether it was
     killed, and its exit code and output."""
-    env = dict(os.environ, LD_PRELOAD=opts.kill_lib, JB_KILL_AT=str(at), JB_KILL_CALLS=calls)
+    preload = ":".join(sanitizer_runtimes(argv[0]) + (opts.kill_lib,))
+    env = dict(os.environ, LD_PRELOAD=preload, JB_KILL_AT=str(at), JB_KILL_CALLS=calls)
     p = subprocess.run(argv, input=stdin, capture_output=True, text=True, env=env, timeout=120)
     return p.returncode == -signal.SIGKILL, p.returncode, p.stdout, p.stderr
 
