@@ -1,0 +1,97 @@
+#pragma once
+// The grams of the phrase filter. A body is cut into runs of ASCII letters and digits (letters
+// taken in small letters) and the bytes between them. Where one run follows another, the gram is
+// the last three characters of the first run (all of it when shorter), the bytes between the two
+// runs as stored, and the first three characters of the second run (all of it when shorter).
+//
+// A phrase found in a body (ASCII letters matched without regard to case) meets the body's runs
+// exactly where it has bytes that are no letter or digit: a byte of the phrase matches only a
+// byte of the same kind. So every run of the phrase that has such bytes on both sides is a whole
+// run of the body, one with them on its right only is the end of one, one with them on its left
+// only is the start of one; and the phrase's grams built from those ends are grams of the body.
+// The bytes after a body's first zero byte are not searched, so they make no grams.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace jb::search {
+
+// How many characters of a run a gram takes at each side.
+inline constexpr std::size_t kGramSide = 3;
+
+// The 64-bit hash of a gram's bytes (FNV-1a, then a final mix so that its top bits are as good
+// as its bottom ones).
+class GramHash {
+public:
+    void Add(unsigned char c) { h_ = (h_ ^ c) * 0x100000001b3ull; }
+    std::uint64_t Value() const {
+        std::uint64_t x = h_;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ull;
+        x ^= x >> 33;
+        return x;
+    }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// Whether a byte is an ASCII letter or digit: the bytes of the runs.
+inline bool IsRunByte(unsigned char c) {
+    return static_cast<unsigned>((c | 0x20) - 'a') < 26u || static_cast<unsigned>(c - '0') < 10u;
+}
+inline unsigned char FoldRunByte(unsigned char c) {
+    return static_cast<unsigned>(c - 'A') < 26u ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Calls gram(hash) for every gram of the body `text` (its `size` bytes up to the first zero
+// byte), in text order; the same gram may come more than once.
+template <class F>
+void ForEachBodyGram(const char* text, std::size_t size, F&& gram);
+
+// The hashes of the grams every body holding `phrase` has (each once); empty when the phrase
+// has none: a single run, or runs too short at their open ends to give a gram.
+std::vector<std::uint64_t> PhraseGrams(std::string_view phrase);
+
+// ---- implementation of the template
+
+namespace detail {
+inline std::uint64_t GramOf(const unsigned char* text, std::size_t firstStart, std::size_t firstEnd,
+                            std::size_t secondStart, std::size_t secondEnd) {
+    GramHash h;
+    std::size_t from = firstEnd - firstStart > kGramSide ? firstEnd - kGramSide : firstStart;
+    for (std::size_t i = from; i < firstEnd; ++i) h.Add(FoldRunByte(text[i]));
+    for (std::size_t i = firstEnd; i < secondStart; ++i) h.Add(text[i]);
+    std::size_t to = secondEnd - secondStart > kGramSide ? secondStart + kGramSide : secondEnd;
+    for (std::size_t i = secondStart; i < to; ++i) h.Add(FoldRunByte(text[i]));
+    return h.Value();
+}
+}  // namespace detail
+
+template <class F>
+void ForEachBodyGram(const char* body, std::size_t size, F&& gram) {
+    const auto* text = reinterpret_cast<const unsigned char*>(body);
+    std::size_t n = 0;
+    while (n < size && text[n] != 0) ++n;
+    std::size_t i = 0;
+    while (i < n && !IsRunByte(text[i])) ++i;
+    if (i == n) return;
+    std::size_t runStart = i;
+    while (i < n && IsRunByte(text[i])) ++i;
+    std::size_t runEnd = i;
+    for (;;) {
+        while (i < n && !IsRunByte(text[i])) ++i;
+        if (i == n) return;
+        const std::size_t nextStart = i;
+        while (i < n && IsRunByte(text[i])) ++i;
+        gram(detail::GramOf(text, runStart, runEnd, nextStart, i));
+        runStart = nextStart;
+        runEnd = i;
+    }
+}
+
+}  // namespace jb::search
