@@ -1,15 +1,18 @@
 #include "search/phrase_cache.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <random>
+#include <filesystem>
 
 #include "search/phrase_grams.h"
 #include "store/dataset_paths.h"
@@ -95,12 +98,17 @@ bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, F&& f) {
     return true;
 }
 
-// The buckets (each once, ascending) of a body's grams.
-void BucketsOf(const char* text, std::size_t size, unsigned bits, std::vector<std::uint32_t>& out) {
-    out.clear();
-    ForEachBodyGram(text, size, [&](std::uint64_t h) { out.push_back(static_cast<std::uint32_t>(h >> (64 - bits))); });
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+// Calls f(bucket) for each bucket of body k's grams, each once: `last` holds, per bucket, the
+// last body seen in it (bodies come in ascending order).
+template <class F>
+void ForEachNewBucket(std::uint32_t k, const char* text, std::size_t size, unsigned bits,
+                      std::vector<std::uint32_t>& last, F&& f) {
+    ForEachBodyGram(text, size, [&](std::uint64_t h) {
+        const auto b = static_cast<std::uint32_t>(h >> (64 - bits));
+        if (last[b] == k) return;
+        f(b, last[b]);
+        last[b] = k;
+    });
 }
 
 // A file created for writing, removed again unless kept.
@@ -146,6 +154,22 @@ private:
     std::size_t size_ = 0;
     bool kept_ = false;
 };
+
+// Removes the work files of programs that stopped while making the cache (their process is
+// gone), which would otherwise stay beside the data set.
+void RemoveDeadWorkFiles(const std::string& path) {
+    const std::filesystem::path cache(path);
+    const std::string prefix = cache.filename().string() + ".";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(cache.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
+}
 
 }  // namespace
 
@@ -292,21 +316,20 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     const unsigned bits = std::clamp<unsigned>(static_cast<unsigned>(std::bit_width(bodies.size())) + 1, kMinBits, kMaxBits);
     const std::size_t buckets = std::size_t{1} << bits;
 
-    // The work name is this program's own, so that two programs making the cache at once do not
-    // write into one file; the last rename wins, and both files are whole.
-    WorkFile work(path + "." + std::to_string(::getpid()) + ".tmp");
+    // The work name is this program's own (and this call's), so that two programs making the
+    // cache at once do not write into one file; the last rename wins, and both files are whole.
+    RemoveDeadWorkFiles(path);
+    static std::atomic<unsigned> calls{0};
+    WorkFile work(path + "." + std::to_string(::getpid()) + "." + std::to_string(calls++) + ".tmp");
     if (!work.Ok()) return false;
 
     // First pass: how many bytes each bucket's list takes.
     std::vector<std::uint32_t> last(buckets, UINT32_MAX);
     std::vector<std::uint64_t> offsets(buckets + 1, 0);
-    std::vector<std::uint32_t> mine;
     bool read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-        BucketsOf(text, size, bits, mine);
-        for (std::uint32_t b : mine) {
-            offsets[b + 1] += VarintSize(last[b] == UINT32_MAX ? k : k - last[b] - 1);
-            last[b] = k;
-        }
+        ForEachNewBucket(k, text, size, bits, last, [&](std::uint32_t b, std::uint32_t before) {
+            offsets[b + 1] += VarintSize(before == UINT32_MAX ? k : k - before - 1);
+        });
     });
     if (!read) return false;
     for (std::size_t b = 0; b < buckets; ++b) offsets[b + 1] += offsets[b];
@@ -322,13 +345,11 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     std::fill(last.begin(), last.end(), UINT32_MAX);
     unsigned char* lists = out + postingsAt;
     read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-        BucketsOf(text, size, bits, mine);
-        for (std::uint32_t b : mine) {
-            std::uint32_t v = last[b] == UINT32_MAX ? k : k - last[b] - 1;
-            last[b] = k;
+        ForEachNewBucket(k, text, size, bits, last, [&](std::uint32_t b, std::uint32_t before) {
+            std::uint32_t v = before == UINT32_MAX ? k : k - before - 1;
             for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
             lists[cursor[b]++] = static_cast<unsigned char>(v);
-        }
+        });
     });
     if (!read) return false;
     for (std::size_t b = 0; b < buckets; ++b) {

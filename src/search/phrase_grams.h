@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -75,8 +76,8 @@ inline std::uint64_t GramOf(const unsigned char* text, std::size_t firstStart, s
 template <class F>
 void ForEachBodyGram(const char* body, std::size_t size, F&& gram) {
     const auto* text = reinterpret_cast<const unsigned char*>(body);
-    std::size_t n = 0;
-    while (n < size && text[n] != 0) ++n;
+    const void* zero = std::memchr(text, 0, size);
+    const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - text) : size;
     std::size_t i = 0;
     while (i < n && !IsRunByte(text[i])) ++i;
     if (i == n) return;

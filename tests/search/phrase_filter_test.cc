@@ -532,6 +532,17 @@ TEST_F(PhraseCacheFixture, ProgramsMakingTheCacheWhileOthersSearchAreSafe) {
     EXPECT_EQ(files, 0);
 }
 
+TEST_F(PhraseCacheFixture, WorkFilesOfStoppedProgramsAreRemoved) {
+    const std::string dead = cachePath + ".999999999.0.tmp";   // no such process
+    const std::string alive = cachePath + "." + std::to_string(::getpid()) + ".77.tmp";  // this one
+    const std::string other = dir.File("data.phx.txt");
+    for (const std::string& f : {dead, alive, other}) test::WriteFileBytes(f, "x");
+    ASSERT_TRUE(MakePhraseCache(dataSet, PageStore().ReadAllHeaders(dataSet)));
+    EXPECT_FALSE(test::FileExists(dead));
+    EXPECT_TRUE(test::FileExists(alive));
+    EXPECT_TRUE(test::FileExists(other));
+}
+
 TEST(PhraseFilter, AFolderItCannotWriteInMeansTheScan) {
     test::TempDir dir;
     const std::string dataSet = dir.File("data.jb");
