@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "search/phrase_grams.h"
 #include "store/dataset_paths.h"
@@ -30,6 +32,8 @@ constexpr unsigned kMinBits = 12;
 constexpr unsigned kMaxBits = 21;
 // Bodies are read in windows of at least this many bytes.
 constexpr std::size_t kReadWindow = std::size_t{1} << 20;
+// Below this many bytes of bodies the cache is made in one thread.
+constexpr std::int64_t kThreadBytes = std::int64_t{32} << 20;
 
 std::uint64_t Load64(const unsigned char* p) {
     std::uint64_t v;
@@ -100,15 +104,37 @@ bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, F&& f) {
 
 // Calls f(bucket) for each bucket of body k's grams, each once: `last` holds, per bucket, the
 // last body seen in it (bodies come in ascending order).
+// Only buckets from `lo` to below `hi` are taken.
 template <class F>
-void ForEachNewBucket(std::uint32_t k, const char* text, std::size_t size, unsigned bits,
-                      std::vector<std::uint32_t>& last, F&& f) {
+void ForEachNewBucket(std::uint32_t k, const char* text, std::size_t size, unsigned bits, std::uint32_t lo,
+                      std::uint32_t hi, std::vector<std::uint32_t>& last, F&& f) {
     ForEachBodyGram(text, size, [&](std::uint64_t h) {
         const auto b = static_cast<std::uint32_t>(h >> (64 - bits));
-        if (last[b] == k) return;
+        if (b < lo || b >= hi || last[b] == k) return;
         f(b, last[b]);
         last[b] = k;
     });
+}
+
+// Runs share(lo, hi) for `threads` shares of the buckets 0..buckets-1 at once, each in a thread
+// of its own (the shares touch disjoint parts of every table); true when every share did.
+template <class F>
+bool InShares(unsigned threads, std::size_t buckets, F&& share) {
+    std::vector<char> done(threads, 0);
+    auto run = [&](unsigned t) {
+        done[t] = share(static_cast<std::uint32_t>(buckets * t / threads), static_cast<std::uint32_t>(buckets * (t + 1) / threads));
+    };
+    std::vector<std::thread> helpers;
+    unsigned t = 1;
+    try {
+        for (; t < threads; ++t) helpers.emplace_back(run, t);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one takes the rest.
+    }
+    for (unsigned rest = t; rest < threads; ++rest) run(rest);
+    run(0);
+    for (std::thread& h : helpers) h.join();
+    return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
 }
 
 // A file created for writing, removed again unless kept.
@@ -302,7 +328,7 @@ std::optional<std::vector<std::uint32_t>> PhraseCache::Candidates(const std::vec
     return found;
 }
 
-bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers) {
+bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers, unsigned threads) {
     struct stat data {};
     if (::fstat(dataFd, &data) != 0) return false;
     std::vector<CachedBody> bodies;
@@ -326,9 +352,15 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     // First pass: how many bytes each bucket's list takes.
     std::vector<std::uint32_t> last(buckets, UINT32_MAX);
     std::vector<std::uint64_t> offsets(buckets + 1, 0);
-    bool read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-        ForEachNewBucket(k, text, size, bits, last, [&](std::uint32_t b, std::uint32_t before) {
-            offsets[b + 1] += VarintSize(before == UINT32_MAX ? k : k - before - 1);
+    // Each pass reads every body; its threads share out the buckets.
+    std::int64_t bodyBytes = 0;
+    for (const CachedBody& b : bodies) bodyBytes += b.end - b.start;
+    if (threads == 0) threads = bodyBytes < kThreadBytes ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    bool read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
+        return ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
+            ForEachNewBucket(k, text, size, bits, lo, hi, last, [&](std::uint32_t b, std::uint32_t before) {
+                offsets[b + 1] += VarintSize(before == UINT32_MAX ? k : k - before - 1);
+            });
         });
     });
     if (!read) return false;
@@ -344,11 +376,13 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     std::vector<std::uint64_t> cursor(offsets.begin(), offsets.end() - 1);
     std::fill(last.begin(), last.end(), UINT32_MAX);
     unsigned char* lists = out + postingsAt;
-    read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-        ForEachNewBucket(k, text, size, bits, last, [&](std::uint32_t b, std::uint32_t before) {
-            std::uint32_t v = before == UINT32_MAX ? k : k - before - 1;
-            for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
-            lists[cursor[b]++] = static_cast<unsigned char>(v);
+    read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
+        return ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
+            ForEachNewBucket(k, text, size, bits, lo, hi, last, [&](std::uint32_t b, std::uint32_t before) {
+                std::uint32_t v = before == UINT32_MAX ? k : k - before - 1;
+                for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
+                lists[cursor[b]++] = static_cast<unsigned char>(v);
+            });
         });
     });
     if (!read) return false;

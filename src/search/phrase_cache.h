@@ -95,7 +95,9 @@ private:
 // Writes the cache file at `path` for the live bodies of `headers` in the data file open at
 // `dataFd`: under a work name beside it, then renamed over it, so that a reader sees the old
 // file or the new one whole. Returns false when it could not be written (nothing is left).
-bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers);
+// `threads` share out the work (0: as many as pay); the file is the same whatever their number.
+bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers,
+                      unsigned threads = 0);
 
 // The checksum the cache uses (not a cryptographic one): 64 bits of `size` bytes.
 std::uint64_t CacheChecksum(const void* data, std::size_t size, std::uint64_t seed);

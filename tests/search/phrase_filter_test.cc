@@ -543,6 +543,17 @@ TEST_F(PhraseCacheFixture, WorkFilesOfStoppedProgramsAreRemoved) {
     EXPECT_TRUE(test::FileExists(other));
 }
 
+TEST_F(PhraseCacheFixture, ThreadsMakeTheSameFile) {
+    const std::vector<HeaderRecord> headers = PageStore().ReadAllHeaders(dataSet);
+    DataFdForTest fd(dataSet);
+    ASSERT_TRUE(BuildPhraseCache(cachePath, fd.fd, headers, 1));
+    const std::string one = test::ReadFileBytes(cachePath);
+    for (unsigned threads : {2u, 3u, 7u}) {
+        ASSERT_TRUE(BuildPhraseCache(cachePath, fd.fd, headers, threads));
+        EXPECT_TRUE(test::ReadFileBytes(cachePath) == one) << threads << " threads";
+    }
+}
+
 TEST(PhraseFilter, AFolderItCannotWriteInMeansTheScan) {
     test::TempDir dir;
     const std::string dataSet = dir.File("data.jb");
