@@ -165,6 +165,7 @@ void SearchBench(benchmark::State& state, const std::string& dataSet, Query q, b
     if (q == Query::kPhrase || q == Query::kPhraseFound) {
         state.counters["cache_build_ms"] = p.phraseCacheSeconds * 1000;
         state.counters["cache_MB"] = p.phraseCacheMB;
+        if (!twin) state.counters["bodies_searched"] = static_cast<double>(search::LastPhraseSearch().searched);
     }
 }
 

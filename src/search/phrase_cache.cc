@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "search/phrase_grams.h"
 #include "store/dataset_paths.h"
@@ -24,7 +25,7 @@ namespace jb::search {
 namespace {
 
 constexpr char kMagic[8] = {'J', 'B', 'P', 'H', 'R', 'A', 'S', 'E'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderSize = 96;
 constexpr std::size_t kHeaderChecked = 80;  // the bytes the header's checksum covers
 constexpr std::int64_t kTailBytes = 4096;
@@ -102,18 +103,47 @@ bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, F&& f) {
     return true;
 }
 
-// Calls f(bucket) for each bucket of body k's grams, each once: `last` holds, per bucket, the
-// last body seen in it (bodies come in ascending order).
-// Only buckets from `lo` to below `hi` are taken.
+// Calls f(bucket, body) once for each bucket from `lo` to below `hi` that a body's grams fall
+// in, the bodies taken in order. The pairs are gathered for many bodies at a time and sorted by
+// bucket, so that the tables indexed by bucket are walked in order rather than at random: with a
+// million buckets, random steps through them cost more than all else.
 template <class F>
-void ForEachNewBucket(std::uint32_t k, const char* text, std::size_t size, unsigned bits, std::uint32_t lo,
-                      std::uint32_t hi, std::vector<std::uint32_t>& last, F&& f) {
-    ForEachBodyGram(text, size, [&](std::uint64_t h) {
-        const auto b = static_cast<std::uint32_t>(h >> (64 - bits));
-        if (b < lo || b >= hi || last[b] == k) return;
-        f(b, last[b]);
-        last[b] = k;
+bool ForEachBucketOfEachBody(int dataFd, const std::vector<CachedBody>& bodies, unsigned bits, std::uint32_t lo,
+                             std::uint32_t hi, F&& f) {
+    constexpr std::size_t kPairsAtOnce = std::size_t{4} << 20;
+    constexpr unsigned kDigitBits = 11;
+    std::vector<std::uint64_t> pairs, sorted;  // bucket in the top 32 bits, body below
+    pairs.reserve(kPairsAtOnce + 65536);
+    std::vector<std::size_t> count(std::size_t{1} << kDigitBits);
+    auto flush = [&] {
+        // A stable sort by bucket, a digit at a time: the bodies of a bucket stay in order.
+        sorted.resize(pairs.size());
+        for (unsigned shift = 32; shift < 32 + bits; shift += kDigitBits) {
+            std::fill(count.begin(), count.end(), 0);
+            for (std::uint64_t p : pairs) ++count[(p >> shift) & (count.size() - 1)];
+            std::size_t at = 0;
+            for (std::size_t& c : count) at += std::exchange(c, at);
+            for (std::uint64_t p : pairs) sorted[count[(p >> shift) & (count.size() - 1)]++] = p;
+            pairs.swap(sorted);
+        }
+        std::uint64_t previous = ~std::uint64_t{0};
+        for (std::uint64_t p : pairs)
+            if (p != previous) {
+                previous = p;
+                f(static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p));
+            }
+        pairs.clear();
+    };
+    const bool read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
+        ForEachBodyGram(text, size, [&](std::uint64_t h) {
+            const auto b = static_cast<std::uint32_t>(h >> (64 - bits));
+            if (b >= lo && b < hi) pairs.push_back(std::uint64_t{b} << 32 | k);
+        });
+        if (pairs.size() >= kPairsAtOnce) flush();
     });
+    if (!read) return false;
+    flush();
+    return true;
 }
 
 // Runs share(lo, hi) for `threads` shares of the buckets 0..buckets-1 at once, each in a thread
@@ -229,8 +259,7 @@ std::unique_ptr<PhraseCache> PhraseCache::Open(const std::string& path, int data
     c->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (c->fd_ < 0) return nullptr;
     struct stat file {};
-    struct stat data {};
-    if (::fstat(c->fd_, &file) != 0 || ::fstat(dataFd, &data) != 0 || !S_ISREG(file.st_mode)) return nullptr;
+    if (::fstat(c->fd_, &file) != 0 || !S_ISREG(file.st_mode)) return nullptr;
     unsigned char h[kHeaderSize];
     if (static_cast<std::uint64_t>(file.st_size) < kHeaderSize || !c->ReadAt(h, kHeaderSize, 0)) return nullptr;
     if (std::memcmp(h, kMagic, 8) != 0 || Load32(h + 8) != kVersion) return nullptr;
@@ -251,11 +280,8 @@ std::unique_ptr<PhraseCache> PhraseCache::Open(const std::string& path, int data
         c->postingsAt_ + c->postingsSize_ != static_cast<std::uint64_t>(file.st_size))
         return nullptr;
     c->covered_ = static_cast<std::int64_t>(covered);
-    // Made from this data file, which still holds the bytes it held then.
-    if (c->dataDevice_ != static_cast<std::uint64_t>(data.st_dev) || c->dataInode_ != static_cast<std::uint64_t>(data.st_ino) ||
-        data.st_size < c->covered_)
-        return nullptr;
-    if (TailChecksum(dataFd, c->covered_) != tail) return nullptr;
+    c->tail_ = tail;
+    if (!c->Serves(dataFd)) return nullptr;
     c->bodies_.resize(bodyCount);
     if (bodyCount > 0 && !c->ReadAt(c->bodies_.data(), bodyCount * 8, kHeaderSize)) return nullptr;
     if (CacheChecksum(c->bodies_.data(), bodyCount * 8, 1) != Load64(h + 64)) return nullptr;
@@ -265,6 +291,15 @@ std::unique_ptr<PhraseCache> PhraseCache::Open(const std::string& path, int data
         if (b.start < 0 || b.end <= b.start || b.end > c->covered_ || (k > 0 && !(c->bodies_[k - 1] < b))) return nullptr;
     }
     return c;
+}
+
+bool PhraseCache::Serves(int dataFd) const {
+    // Made from this data file, which still holds the bytes it held then (a new file given the
+    // inode of an old one shows other bytes before the covered length).
+    struct stat data {};
+    return ::fstat(dataFd, &data) == 0 && dataDevice_ == static_cast<std::uint64_t>(data.st_dev) &&
+           dataInode_ == static_cast<std::uint64_t>(data.st_ino) && data.st_size >= covered_ &&
+           TailChecksum(dataFd, covered_) == tail_;
 }
 
 std::optional<std::vector<std::uint32_t>> PhraseCache::Candidates(const std::vector<std::uint64_t>& grams) const {
@@ -357,10 +392,9 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     for (const CachedBody& b : bodies) bodyBytes += b.end - b.start;
     if (threads == 0) threads = bodyBytes < kThreadBytes ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     bool read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
-        return ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-            ForEachNewBucket(k, text, size, bits, lo, hi, last, [&](std::uint32_t b, std::uint32_t before) {
-                offsets[b + 1] += VarintSize(before == UINT32_MAX ? k : k - before - 1);
-            });
+        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, [&](std::uint32_t b, std::uint32_t k) {
+            offsets[b + 1] += VarintSize(last[b] == UINT32_MAX ? k : k - last[b] - 1);
+            last[b] = k;
         });
     });
     if (!read) return false;
@@ -377,12 +411,11 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     std::fill(last.begin(), last.end(), UINT32_MAX);
     unsigned char* lists = out + postingsAt;
     read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
-        return ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
-            ForEachNewBucket(k, text, size, bits, lo, hi, last, [&](std::uint32_t b, std::uint32_t before) {
-                std::uint32_t v = before == UINT32_MAX ? k : k - before - 1;
-                for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
-                lists[cursor[b]++] = static_cast<unsigned char>(v);
-            });
+        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, [&](std::uint32_t b, std::uint32_t k) {
+            std::uint32_t v = last[b] == UINT32_MAX ? k : k - last[b] - 1;
+            last[b] = k;
+            for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
+            lists[cursor[b]++] = static_cast<unsigned char>(v);
         });
     });
     if (!read) return false;

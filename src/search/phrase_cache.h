@@ -11,7 +11,7 @@
 //
 //   offset  size  field
 //        0     8  "JBPHRASE"
-//        8     4  version (1)
+//        8     4  version (2)
 //       12     4  bits: the file has 2^bits buckets
 //       16     8  device of the data file it was made from
 //       24     8  inode of that data file
@@ -70,6 +70,9 @@ public:
     std::uint64_t DataInode() const { return dataInode_; }
     std::int64_t CoveredLength() const { return covered_; }
     const std::vector<CachedBody>& Bodies() const { return bodies_; }
+    // Whether the data file open at `dataFd` is still the one the cache was made from, holding
+    // the same bytes up to the covered length (checked at every search: a few microseconds).
+    bool Serves(int dataFd) const;
 
     // The numbers (ascending) of the bodies listed under every one of `grams`. Lists much longer
     // than the candidates found so far are left out (the candidates are searched anyway), so the
@@ -85,6 +88,7 @@ private:
     std::uint64_t dataDevice_ = 0;
     std::uint64_t dataInode_ = 0;
     std::int64_t covered_ = 0;
+    std::uint64_t tail_ = 0;
     std::uint64_t postingsSize_ = 0;
     std::uint64_t offsetsAt_ = 0;
     std::uint64_t checksumsAt_ = 0;

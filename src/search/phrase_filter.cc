@@ -111,10 +111,7 @@ bool EnsureCache(Kept& kept, const std::string& dataSet, int fd, const struct st
                  const std::vector<HeaderRecord>& headers, const PhraseCachePolicy& policy, bool remake) {
     const std::string path = PhraseCachePath(dataSet);
     if (kept.cache && !remake) {
-        const bool sameData = kept.cache->DataDevice() == static_cast<std::uint64_t>(data.st_dev) &&
-                              kept.cache->DataInode() == static_cast<std::uint64_t>(data.st_ino) &&
-                              data.st_size >= kept.cache->CoveredLength();
-        if (sameData && StampOf(path) == kept.stamp) return true;
+        if (StampOf(path) == kept.stamp && kept.cache->Serves(fd)) return true;
         kept.cache.reset();
     }
     if (!remake) {

@@ -27,13 +27,17 @@ std::vector<std::uint64_t> PhraseGrams(std::string_view phrase) {
     for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
         const Run& a = runs[k];
         const Run& b = runs[k + 1];
-        // A run's open end (the phrase's first or last byte) may go on in the body: its gram side
-        // is known only when the run is long enough to give all of it.
+        // A run's open end (the phrase's first or last byte) may go on in the body: its side of
+        // a gram is known only when the run is long enough to give all of it.
         const bool aWhole = a.start > 0;
         const bool bWhole = b.end < n;
-        if (a.end - a.start < kGramSide && !aWhole) continue;
-        if (b.end - b.start < kGramSide && !bWhole) continue;
-        grams.push_back(detail::GramOf(text, a.start, a.end, b.start, b.end));
+        const std::size_t aLength = a.end - a.start, bLength = b.end - b.start;
+        if ((aLength >= kGramSide || aWhole) && (bLength >= kGramSide || bWhole))
+            grams.push_back(detail::GramOf(text, a.start, a.end, b.start, b.end, kGramSide));
+        // The body has the long gram where one of its runs is longer than the short side.
+        if ((aLength >= kLongGramSide || aWhole) && (bLength >= kLongGramSide || bWhole) &&
+            (aLength > kGramSide || bLength > kGramSide))
+            grams.push_back(detail::GramOf(text, a.start, a.end, b.start, b.end, kLongGramSide));
     }
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());

@@ -1,8 +1,11 @@
 #pragma once
 // The grams of the phrase filter. A body is cut into runs of ASCII letters and digits (letters
-// taken in small letters) and the bytes between them. Where one run follows another, the gram is
-// the last three characters of the first run (all of it when shorter), the bytes between the two
-// runs as stored, and the first three characters of the second run (all of it when shorter).
+// taken in small letters) and the bytes between them. Where one run follows another there are two
+// grams: the short one is the last three characters of the first run (all of it when shorter),
+// the bytes between the two runs as stored, and the first three characters of the second run (all
+// of it when shorter); the long one the same with six characters a side, made only where it
+// differs from the short one (one of the runs is longer than three). Short grams serve phrases of
+// short words ("the tax"), long ones tell apart words made of the same few syllables.
 //
 // A phrase found in a body (ASCII letters matched without regard to case) meets the body's runs
 // exactly where it has bytes that are no letter or digit: a byte of the phrase matches only a
@@ -19,13 +22,15 @@
 
 namespace jb::search {
 
-// How many characters of a run a gram takes at each side.
+// How many characters of a run a short and a long gram take at each side.
 inline constexpr std::size_t kGramSide = 3;
+inline constexpr std::size_t kLongGramSide = 6;
 
-// The 64-bit hash of a gram's bytes (FNV-1a, then a final mix so that its top bits are as good
-// as its bottom ones).
+// The 64-bit hash of a gram's bytes (FNV-1a, its basis changed by a seed, then a final mix so
+// that its top bits are as good as its bottom ones).
 class GramHash {
 public:
+    explicit GramHash(std::uint64_t seed = 0) : h_(kBasis ^ seed) {}
     void Add(unsigned char c) { h_ = (h_ ^ c) * 0x100000001b3ull; }
     std::uint64_t Value() const {
         std::uint64_t x = h_;
@@ -38,7 +43,8 @@ public:
     }
 
 private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
+    static constexpr std::uint64_t kBasis = 0xcbf29ce484222325ull;
+    std::uint64_t h_;
 };
 
 // Whether a byte is an ASCII letter or digit: the bytes of the runs.
@@ -61,13 +67,14 @@ std::vector<std::uint64_t> PhraseGrams(std::string_view phrase);
 // ---- implementation of the template
 
 namespace detail {
+// The gram of two runs with `side` characters a side (a long gram's hash starts elsewhere).
 inline std::uint64_t GramOf(const unsigned char* text, std::size_t firstStart, std::size_t firstEnd,
-                            std::size_t secondStart, std::size_t secondEnd) {
-    GramHash h;
-    std::size_t from = firstEnd - firstStart > kGramSide ? firstEnd - kGramSide : firstStart;
+                            std::size_t secondStart, std::size_t secondEnd, std::size_t side) {
+    GramHash h(side == kGramSide ? 0 : 0x6c6f6e67);
+    std::size_t from = firstEnd - firstStart > side ? firstEnd - side : firstStart;
     for (std::size_t i = from; i < firstEnd; ++i) h.Add(FoldRunByte(text[i]));
     for (std::size_t i = firstEnd; i < secondStart; ++i) h.Add(text[i]);
-    std::size_t to = secondEnd - secondStart > kGramSide ? secondStart + kGramSide : secondEnd;
+    std::size_t to = secondEnd - secondStart > side ? secondStart + side : secondEnd;
     for (std::size_t i = secondStart; i < to; ++i) h.Add(FoldRunByte(text[i]));
     return h.Value();
 }
@@ -89,7 +96,9 @@ void ForEachBodyGram(const char* body, std::size_t size, F&& gram) {
         if (i == n) return;
         const std::size_t nextStart = i;
         while (i < n && IsRunByte(text[i])) ++i;
-        gram(detail::GramOf(text, runStart, runEnd, nextStart, i));
+        gram(detail::GramOf(text, runStart, runEnd, nextStart, i, kGramSide));
+        if (runEnd - runStart > kGramSide || i - nextStart > kGramSide)
+            gram(detail::GramOf(text, runStart, runEnd, nextStart, i, kLongGramSide));
         runStart = nextStart;
         runEnd = i;
     }

@@ -511,6 +511,31 @@ TEST_F(PhraseCacheFixture, AStaleCacheIsMadeAgain) {
     EXPECT_TRUE(LastPhraseSearch().cacheMade);
 }
 
+TEST_F(PhraseCacheFixture, OtherBytesInTheSameFileAreSeenByAProgramKeepingTheCache) {
+    // The data file written over in place (the same inode, as a new file may get the inode of
+    // one removed): every live body now says something else, and the last one holds a phrase.
+    std::string bytes = test::ReadFileBytes(dataSet);
+    const std::vector<HeaderRecord> headers = PageStore().ReadAllHeaders(dataSet);
+    const std::string phrase = "needle haystack";
+    int last = -1;
+    for (std::size_t n = 0; n < headers.size(); ++n)
+        if (!headers[n].IsDeleted()) {
+            std::fill(bytes.begin() + headers[n].start, bytes.begin() + headers[n].end, 'z');
+            if (headers[n].end - headers[n].start > 20 && (last < 0 || headers[n].start > headers[static_cast<std::size_t>(last)].start))
+                last = static_cast<int>(n);
+        }
+    ASSERT_GE(last, 0);
+    bytes.replace(static_cast<std::size_t>(headers[static_cast<std::size_t>(last)].start) + 2, phrase.size(), phrase);
+    struct stat before {};
+    ASSERT_EQ(::stat(dataSet.c_str(), &before), 0);
+    test::WriteFileBytes(dataSet, bytes);
+    struct stat after {};
+    ASSERT_EQ(::stat(dataSet.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    c.Compare(phrase, "written over");
+    EXPECT_TRUE(LastPhraseSearch().cacheMade);
+}
+
 TEST_F(PhraseCacheFixture, ProgramsMakingTheCacheWhileOthersSearchAreSafe) {
     std::atomic<bool> stop{false};
     std::thread maker([&] {
