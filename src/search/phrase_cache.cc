@@ -374,7 +374,12 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     const std::int64_t covered = bodies.empty() ? 0 : std::max_element(bodies.begin(), bodies.end(), [](auto& a, auto& b) {
                                                            return a.end < b.end;
                                                        })->end;
-    const unsigned bits = std::clamp<unsigned>(static_cast<unsigned>(std::bit_width(bodies.size())) + 1, kMinBits, kMaxBits);
+    // About a bucket for every 32 bytes of bodies: a body's grams then fill few of the buckets,
+    // even a body of megabytes, which would otherwise be named for almost every phrase.
+    std::int64_t bodyBytes = 0;
+    for (const CachedBody& b : bodies) bodyBytes += b.end - b.start;
+    const unsigned bits =
+        std::clamp<unsigned>(static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(bodyBytes) / 32)), kMinBits, kMaxBits);
     const std::size_t buckets = std::size_t{1} << bits;
 
     // The work name is this program's own (and this call's), so that two programs making the
@@ -388,8 +393,6 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     std::vector<std::uint32_t> last(buckets, UINT32_MAX);
     std::vector<std::uint64_t> offsets(buckets + 1, 0);
     // Each pass reads every body; its threads share out the buckets.
-    std::int64_t bodyBytes = 0;
-    for (const CachedBody& b : bodies) bodyBytes += b.end - b.start;
     if (threads == 0) threads = bodyBytes < kThreadBytes ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     bool read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
         return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, [&](std::uint32_t b, std::uint32_t k) {
