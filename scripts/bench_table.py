@@ -14,6 +14,7 @@ PEERS = {
     "Search_and3": ("SQLite FTS5", "FTS5_and3"),
     "Search_or3": ("SQLite FTS5", "FTS5_or3"),
     "Search_phrase": ("grep -c -F -i", "grep_c_F_i_phrase"),
+    "Search_phrase_found": ("SQLite FTS5 phrase", "FTS5_phrase_found"),
     "PackDataSet": ("cp", "cp_data_file"),
 }
 FTS5_PHRASE = ("SQLite FTS5 phrase", "FTS5_phrase")

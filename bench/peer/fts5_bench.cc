@@ -1,6 +1,7 @@
 // The peer of the search: SQLite's FTS5 full-text index (default tokenizer) over the same
-// pages' plain text, asked the same word, prefix, AND, OR and phrase queries. Every matching
-// row is fetched, as a search fetches every matching page.
+// pages' plain text, asked the same word, prefix, AND, OR and phrase queries (a phrase no page
+// holds and one some pages hold). Every matching row is fetched, as a search fetches every
+// matching page.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,7 +73,8 @@ void Query(benchmark::State& state, const std::string& dataSet, int kind) {
         case 1: match = "comp*"; break;
         case 2: match = w.words[0] + " AND " + w.words[1] + " AND " + w.words[2]; break;
         case 3: match = w.words[0] + " OR " + w.words[1] + " OR " + w.words[2]; break;
-        default: match = "\"" + w.words[0] + " " + w.words[1] + "\""; break;
+        case 4: match = "\"" + w.words[0] + " " + w.words[1] + "\""; break;
+        default: match = "\"the tax return\""; break;  // the search benchmark's phrase that finds pages
     }
     sqlite3_stmt* select = nullptr;
     Check(sqlite3_prepare_v2(f.db, "SELECT rowid FROM pages WHERE pages MATCH ?", -1, &select, nullptr), f.db, "prepare");
@@ -94,10 +96,10 @@ void Query(benchmark::State& state, const std::string& dataSet, int kind) {
 
 int main(int argc, char** argv) {
     using namespace jb::bench;
-    const char* names[] = {"FTS5_word", "FTS5_prefix_comp", "FTS5_and3", "FTS5_or3", "FTS5_phrase"};
+    const char* names[] = {"FTS5_word", "FTS5_prefix_comp", "FTS5_and3", "FTS5_or3", "FTS5_phrase", "FTS5_phrase_found"};
     for (int pages : BenchSizes()) {
         const std::string dataSet = CachedDataSet(pages);
-        for (int kind = 0; kind < 5; ++kind)
+        for (int kind = 0; kind < 6; ++kind)
             benchmark::RegisterBenchmark((std::string(names[kind]) + "/" + std::to_string(pages)).c_str(), Query, dataSet, kind)
                 ->Unit(benchmark::kMillisecond);
     }

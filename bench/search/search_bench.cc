@@ -4,15 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "datasets/index_rebuild.h"
 #include "generator/data_set_generator.h"
 #include "search/literal_search.h"
+#include "search/phrase_cache.h"
+#include "search/phrase_filter.h"
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
@@ -29,7 +33,13 @@ struct Prepared {
     std::string word;   // a word of middling frequency
     std::string words[3];
     std::string phrase;
+    double phraseCacheSeconds = 0;  // making the phrase cache
+    double phraseCacheMB = 0;
 };
+
+// A phrase the generated text holds on a few pages in a million: three of its common words,
+// one after another (the same phrase as FTS5's).
+const char* const kFoundPhrase = "\"the tax return\"";
 
 Prepared& Prepare(const std::string& dataSet) {
     static std::map<std::string, std::unique_ptr<Prepared>> cache;
@@ -44,6 +54,12 @@ Prepared& Prepare(const std::string& dataSet) {
     p->word = picked.word;
     for (int i = 0; i < 3; ++i) p->words[i] = picked.words[i];
     p->phrase = "\"" + p->words[0] + " " + p->words[1] + "\"";
+    // The phrase cache is made once, as the first phrase search would make it; the searches
+    // measured use it.
+    const auto start = std::chrono::steady_clock::now();
+    if (!search::MakePhraseCache(ds, PageStore().ReadAllHeaders(ds))) throw std::runtime_error("no phrase cache");
+    p->phraseCacheSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    p->phraseCacheMB = static_cast<double>(FileSystem::Default().FileSize(search::PhraseCachePath(ds))) / 1e6;
     // A header file written moments ago is read again at every search until it has settled;
     // a user's data set has settled long before the search, so the copy is given that time.
     std::this_thread::sleep_for(kSettleTime);
@@ -112,7 +128,7 @@ void LookupBench(benchmark::State& state, const std::string& dataSet, bool prefi
     state.counters["hits"] = static_cast<double>(ids.size());
 }
 
-enum class Query { kWord, kPrefix, kAnd, kOr, kPhrase, kDateKeyword, kDateFilterSorted };
+enum class Query { kWord, kPrefix, kAnd, kOr, kPhrase, kPhraseFound, kDateKeyword, kDateFilterSorted };
 
 std::string QueryText(Prepared& p, Query q) {
     switch (q) {
@@ -121,6 +137,7 @@ std::string QueryText(Prepared& p, Query q) {
         case Query::kAnd: return p.words[0] + " and " + p.words[1] + " and " + p.words[2];
         case Query::kOr: return p.words[0] + " or " + p.words[1] + " or " + p.words[2];
         case Query::kPhrase: return p.phrase;
+        case Query::kPhraseFound: return kFoundPhrase;
         case Query::kDateKeyword: return "modified>=" + ShortDateText(Clock::System().Today() - 3650, LocaleDateOrder());
         case Query::kDateFilterSorted: return "";
     }
@@ -145,6 +162,11 @@ void SearchBench(benchmark::State& state, const std::string& dataSet, Query q, b
         benchmark::DoNotOptimize(o.ids.data());
     }
     state.counters["pages"] = static_cast<double>(found);
+    if (q == Query::kPhrase || q == Query::kPhraseFound) {
+        state.counters["cache_build_ms"] = p.phraseCacheSeconds * 1000;
+        state.counters["cache_MB"] = p.phraseCacheMB;
+        if (!twin) state.counters["bodies_searched"] = static_cast<double>(search::LastPhraseSearch().searched);
+    }
 }
 
 void GrepBench(benchmark::State& state, const std::string& dataSet) {
@@ -175,7 +197,8 @@ int main(int argc, char** argv) {
         const std::pair<const char*, Query> queries[] = {
             {"Search_word", Query::kWord},         {"Search_prefix_comp", Query::kPrefix},
             {"Search_and3", Query::kAnd},          {"Search_or3", Query::kOr},
-            {"Search_phrase", Query::kPhrase},     {"Search_date_keyword", Query::kDateKeyword},
+            {"Search_phrase", Query::kPhrase},     {"Search_phrase_found", Query::kPhraseFound},
+            {"Search_date_keyword", Query::kDateKeyword},
             {"Search_after_sorted_by_modified", Query::kDateFilterSorted}};
         for (const auto& [name, q] : queries) {
             reg(name, SearchBench, q, false);

@@ -203,23 +203,14 @@ struct Window {
 
 }  // namespace
 
-std::vector<int> ScanPhrase(File& dataFile, const std::vector<HeaderRecord>& headers, std::string_view phrase,
-                            const std::string& dataSet, std::size_t blockSize, int threads,
+namespace {
+
+// Searches the bodies of the pages in `order` (live pages whose records were checked against a
+// data file of `fileSize` bytes) for a phrase that is not empty.
+std::vector<int> ScanBodies(File& dataFile, const std::vector<HeaderRecord>& headers, std::vector<int> order,
+                            std::int64_t fileSize, std::string_view phrase, std::size_t blockSize, int threads,
                             const std::function<std::unique_ptr<File>()>& openAnother) {
-    const std::int64_t fileSize = dataFile.Size();
-    std::vector<int> order;
-    order.reserve(headers.size());
-    for (std::size_t n = 0; n < headers.size(); ++n) {
-        if (headers[n].IsDeleted()) continue;
-        CheckBodyBounds(headers[n], static_cast<int>(n), fileSize, dataSet);
-        order.push_back(static_cast<int>(n));
-    }
     std::vector<int> found;
-    if (phrase.empty()) {
-        found.resize(headers.size());
-        std::iota(found.begin(), found.end(), 0);
-        return found;
-    }
     const PhraseFinder finder(phrase);
 
     // Bodies in the order of their offsets, gathered into windows of at least blockSize bytes,
@@ -297,6 +288,43 @@ std::vector<int> ScanPhrase(File& dataFile, const std::vector<HeaderRecord>& hea
     for (const std::vector<int>& hits : foundBy) found.insert(found.end(), hits.begin(), hits.end());
     std::sort(found.begin(), found.end());
     return found;
+}
+
+}  // namespace
+
+std::vector<int> ScanPhrase(File& dataFile, const std::vector<HeaderRecord>& headers, std::string_view phrase,
+                            const std::string& dataSet, std::size_t blockSize, int threads,
+                            const std::function<std::unique_ptr<File>()>& openAnother) {
+    const std::int64_t fileSize = dataFile.Size();
+    std::vector<int> order;
+    order.reserve(headers.size());
+    for (std::size_t n = 0; n < headers.size(); ++n) {
+        if (headers[n].IsDeleted()) continue;
+        CheckBodyBounds(headers[n], static_cast<int>(n), fileSize, dataSet);
+        order.push_back(static_cast<int>(n));
+    }
+    if (phrase.empty()) {
+        std::vector<int> all(headers.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    return ScanBodies(dataFile, headers, std::move(order), fileSize, phrase, blockSize, threads, openAnother);
+}
+
+std::vector<int> ScanPhrasePages(File& dataFile, const std::vector<HeaderRecord>& headers,
+                                 const std::vector<int>& pages, std::string_view phrase, const std::string& dataSet,
+                                 std::size_t blockSize) {
+    const std::int64_t fileSize = dataFile.Size();
+    std::vector<int> order;
+    order.reserve(pages.size());
+    for (int n : pages) {
+        const HeaderRecord& h = headers.at(static_cast<std::size_t>(n));
+        if (h.IsDeleted()) continue;
+        CheckBodyBounds(h, n, fileSize, dataSet);
+        order.push_back(n);
+    }
+    if (phrase.empty()) return order;
+    return ScanBodies(dataFile, headers, std::move(order), fileSize, phrase, blockSize, 1, {});
 }
 
 }  // namespace jb::search

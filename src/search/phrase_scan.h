@@ -52,4 +52,11 @@ std::vector<int> ScanPhrase(File& dataFile, const std::vector<HeaderRecord>& hea
                             const std::string& dataSet, std::size_t blockSize = kPhraseBlockSize, int threads = 0,
                             const std::function<std::unique_ptr<File>()>& openAnother = {});
 
+// The same search over the pages `pages` only (page numbers; deleted pages among them are
+// skipped), in one thread: the candidates a filter leaves to be searched. Each window read is
+// the body alone unless `blockSize` joins the next bodies to it.
+std::vector<int> ScanPhrasePages(File& dataFile, const std::vector<HeaderRecord>& headers,
+                                 const std::vector<int>& pages, std::string_view phrase, const std::string& dataSet,
+                                 std::size_t blockSize = 0);
+
 }  // namespace jb::search

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "search/phrase_filter.h"
 #include "search/phrase_scan.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
@@ -359,7 +360,7 @@ Hits Search::PhraseHits(const QueryTerm& term) {
     std::function<std::unique_ptr<File>()> openAnother;
     if (&store_.Files() == &FileSystem::Default())
         openAnother = [&] { return store_.Files().Open(dataSet_, OpenMode::kRead); };
-    for (int n : ScanPhrase(*data, headers_, phrase, dataSet_, kPhraseBlockSize, 0, openAnother))
+    for (int n : FindPhrasePages(store_.Files(), *data, dataSet_, snapshot_, phrase, openAnother))
         hits.ids.push_back(headers_[n].IdView());
     return hits;
 }
