@@ -1,6 +1,7 @@
 #include "store/index_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,6 +27,30 @@ std::vector<std::uint32_t> StableOrder(std::size_t n, Less less) {
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), less);
     return order;
+}
+
+// The folded bytes of an ID of at most 8 bytes without zero bytes, big-endian: such keys compare
+// as the IDs do in entry order (a shorter ID, padded with zero bytes, comes before the longer
+// ones it begins).
+bool FoldedKey(std::string_view id, std::uint64_t& key) {
+    if (id.size() > 8) return false;
+    key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto c = i < id.size() ? static_cast<unsigned char>(id[i]) : 0u;
+        if (i < id.size() && c == 0) return false;
+        key = key << 8 | (c >= 'A' && c <= 'Z' ? c + 32u : c);
+    }
+    return true;
+}
+
+// The pages 0..n-1 ordered by their IDs in entry order, stably. Page IDs are 8 bytes, so their
+// order is usually that of 8-byte keys, which sort without reading the IDs again.
+std::vector<std::uint32_t> PagesInIdOrder(const std::vector<std::string>& ids) {
+    std::vector<std::uint64_t> keys(ids.size());
+    for (std::size_t p = 0; p < ids.size(); ++p)
+        if (!FoldedKey(ids[p], keys[p]))
+            return StableOrder(ids.size(), [&](std::uint32_t a, std::uint32_t b) { return CompareEntries(ids[a], ids[b]) < 0; });
+    return StableOrder(ids.size(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
 }
 
 }  // namespace
@@ -119,27 +144,122 @@ void IndexBuilder::ReserveEntries(std::size_t entries) {
     }
 }
 
-std::vector<std::uint32_t> IndexBuilder::PageNumberer::NumbersOf(std::vector<std::string> words) {
+namespace {
+
+// The word rule of IndexWordsOf, byte by byte: white space separates words; a word's first
+// kWordBytes bytes count, and of those only apostrophes, backquotes, digits and ASCII letters
+// are kept, letters folded to lower case.
+constexpr std::size_t kWordBytes = 255;
+
+constexpr bool IsSpaceByte(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Per byte: 1 for white space, else 0.
+constexpr std::array<bool, 256> kSpace = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = IsSpaceByte(static_cast<unsigned char>(c));
+    return table;
+}();
+
+// Per byte: what it becomes in an index word, 0 when it is dropped.
+constexpr std::array<char, 256> kKept = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if (c == '\'' || c == '`' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) table[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        if (c >= 'A' && c <= 'Z') table[static_cast<std::size_t>(c)] = static_cast<char>(c + 32);
+    }
+    return table;
+}();
+
+}  // namespace
+
+namespace {
+
+// A hash of a word from its first 16 bytes (zero-padded), its length and, for a longer word, its
+// other bytes.
+std::uint64_t HeadHash(const std::uint64_t (&head)[2], std::string_view word) {
+    std::uint64_t h = (head[0] ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= (head[1] + word.size()) * 0x94D049BB133111EBull;
+    if (word.size() > 16) h ^= WordTable::Hash(word.substr(16));
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> IndexBuilder::PageNumberer::NumbersOfText(std::string_view plainText) {
     ++page_;
     std::vector<std::uint32_t> numbers;
-    numbers.reserve(words.size());
-    for (std::string& word : words) {
-        const std::uint64_t hash = WordTable::Hash(word);
-        bool added = false;
-        const std::uint32_t known = known_.Number(word, hash, added);
-        if (added) {
-            std::string copy = known_.Key(known);
-            std::lock_guard lock(builder_.tableLock_);
-            bool ignored = false;
-            numbers_.push_back(builder_.words_.Number(copy, hash, ignored));
-            lastPage_.push_back(0);
+    char word[kWordBytes + kInline];
+    const auto* at = reinterpret_cast<const unsigned char*>(plainText.data());
+    const unsigned char* const end = at + plainText.size();
+    for (;;) {
+        while (at < end && kSpace[*at]) ++at;
+        if (at == end) break;
+        const unsigned char* const cut = at + std::min<std::size_t>(kWordBytes, static_cast<std::size_t>(end - at));
+        std::size_t n = 0;
+        for (; at < cut && !kSpace[*at]; ++at) {
+            word[n] = kKept[*at];
+            n += word[n] != 0;
         }
-        if (lastPage_[known] != page_) {
-            lastPage_[known] = page_;
-            numbers.push_back(numbers_[known]);
-        }
+        while (at < end && !kSpace[*at]) ++at;  // past the first kWordBytes bytes: not looked at
+        if (n <= 2) continue;
+        std::memset(word + n, 0, kInline);
+        std::uint64_t head[2];
+        std::memcpy(head, word, kInline);
+        Slot& slot = Find(std::string_view(word, n), head);
+        if (slot.number == kStopWord || slot.lastPage == page_) continue;
+        slot.lastPage = page_;
+        numbers.push_back(slot.number);
     }
     return numbers;
+}
+
+IndexBuilder::PageNumberer::Slot& IndexBuilder::PageNumberer::Find(std::string_view word, const std::uint64_t (&head)[2]) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = HeadHash(head, word) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.length == 0) return Add(i, word, head);
+        if (slot.head[0] == head[0] && slot.head[1] == head[1] && slot.length == word.size() &&
+            (word.size() <= kInline ||
+             std::memcmp(longWords_.data() + slot.at, word.data() + kInline, word.size() - kInline) == 0))
+            return slot;
+    }
+}
+
+// A word new to this thread: a stop word, or the builder's number (given to it when new there too).
+IndexBuilder::PageNumberer::Slot& IndexBuilder::PageNumberer::Add(std::size_t i, std::string_view word,
+                                                                   const std::uint64_t (&head)[2]) {
+    Slot& slot = slots_[i];
+    slot = Slot{{head[0], head[1]}, static_cast<std::uint32_t>(word.size()), 0, kStopWord, 0};
+    if (word.size() > kInline) {
+        slot.at = static_cast<std::uint32_t>(longWords_.size());
+        longWords_.append(word.substr(kInline));
+    }
+    std::string copy(word);
+    if (!builder_.Stops().ContainsCached(copy)) {
+        const std::uint64_t hash = WordTable::Hash(copy);
+        std::lock_guard lock(builder_.tableLock_);
+        bool added = false;
+        slot.number = builder_.words_.Number(copy, hash, added);
+    }
+    ++used_;
+    return slot;
+}
+
+void IndexBuilder::PageNumberer::Grow() {
+    std::vector<Slot> slots(std::max<std::size_t>(1024, slots_.size() * 2), Slot{{0, 0}, 0, 0, 0, 0});
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& s : slots_) {
+        if (s.length == 0) continue;
+        std::string word(reinterpret_cast<const char*>(s.head), std::min<std::size_t>(s.length, kInline));
+        if (s.length > kInline) word.append(longWords_, s.at, s.length - kInline);
+        std::size_t i = HeadHash(s.head, word) & mask;
+        while (slots[i].length != 0) i = (i + 1) & mask;
+        slots[i] = s;
+    }
+    slots_.swap(slots);
 }
 
 void IndexBuilder::AddNumbers(std::string_view id, const std::vector<std::uint32_t>& numbers) {
@@ -170,8 +290,7 @@ void IndexBuilder::Sorted(Use&& use) {
     std::vector<std::uint32_t> wordRank(words_.Size());
     for (std::uint32_t r = 0; r < wordOrder.size(); ++r) wordRank[wordOrder[r]] = r;
     // Pages in ID order; pages whose IDs are equal in that order keep page order and share a group.
-    const std::vector<std::uint32_t> pageOrder =
-        StableOrder(ids_.size(), [&](std::uint32_t a, std::uint32_t b) { return CompareEntries(ids_[a], ids_[b]) < 0; });
+    const std::vector<std::uint32_t> pageOrder = PagesInIdOrder(ids_);
     std::vector<std::uint32_t> idGroup(pageOrder.size());
     for (std::size_t q = 1; q < pageOrder.size(); ++q)
         idGroup[q] = idGroup[q - 1] + (CompareEntries(ids_[pageOrder[q - 1]], ids_[pageOrder[q]]) != 0 ? 1 : 0);
@@ -231,10 +350,27 @@ std::size_t IndexBuilder::WriteIndexFile(const std::string& dataSet) {
     try {
         IndexFileWriter writer(list_.Files(), dataSet);
         Sorted([&](auto& walk) {
+            // Lines are gathered in pieces of many and handed over a piece at a time: AddLine
+            // takes a piece's text as it is and adds the CR LF of its last line.
+            constexpr std::size_t kPiece = 1 << 20;
+            std::string piece(kPiece, '\0');
+            std::size_t used = 0;
             walk([&](const std::string& key, std::string_view id) {
-                writer.AddLine(key, id);
+                const std::size_t length = key.size() + id.size() + 2;
+                if (used + length > piece.size() && used > 0) {
+                    writer.AddLine(std::string_view(piece.data(), used - 2));
+                    used = 0;
+                }
+                if (length > piece.size()) piece.resize(length);
+                char* out = piece.data() + used;
+                std::memcpy(out, key.data(), key.size());
+                std::memcpy(out + key.size(), id.data(), id.size());
+                out[length - 2] = '\r';
+                out[length - 1] = '\n';
+                used += length;
                 ++entries;
             });
+            if (used > 0) writer.AddLine(std::string_view(piece.data(), used - 2));
         });
         writer.Commit();
     } catch (...) {
