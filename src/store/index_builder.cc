@@ -190,23 +190,26 @@ std::uint64_t HeadHash(const std::uint64_t (&head)[2], std::string_view word) {
 std::vector<std::uint32_t> IndexBuilder::PageNumberer::NumbersOfText(std::string_view plainText) {
     ++page_;
     std::vector<std::uint32_t> numbers;
-    char word[kWordBytes + kInline];
+    numbers.reserve(plainText.size() / 8 + 8);  // about a word in 6 bytes, fewer distinct ones
+    char word[kWordBytes];
     const auto* at = reinterpret_cast<const unsigned char*>(plainText.data());
     const unsigned char* const end = at + plainText.size();
     for (;;) {
         while (at < end && kSpace[*at]) ++at;
         if (at == end) break;
         const unsigned char* const cut = at + std::min<std::size_t>(kWordBytes, static_cast<std::size_t>(end - at));
+        // The head is gathered in registers as the bytes come: read back from `word` just after
+        // they were stored, it would wait for the stores.
+        std::uint64_t head[2] = {0, 0};
         std::size_t n = 0;
         for (; at < cut && !kSpace[*at]; ++at) {
-            word[n] = kKept[*at];
-            n += word[n] != 0;
+            const char c = kKept[*at];
+            if (c == 0) continue;
+            if (n < kInline) head[n / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (n % 8));
+            word[n++] = c;
         }
         while (at < end && !kSpace[*at]) ++at;  // past the first kWordBytes bytes: not looked at
         if (n <= 2) continue;
-        std::memset(word + n, 0, kInline);
-        std::uint64_t head[2];
-        std::memcpy(head, word, kInline);
         Slot& slot = Find(std::string_view(word, n), head);
         if (slot.number == kStopWord || slot.lastPage == page_) continue;
         slot.lastPage = page_;
@@ -216,7 +219,7 @@ std::vector<std::uint32_t> IndexBuilder::PageNumberer::NumbersOfText(std::string
 }
 
 IndexBuilder::PageNumberer::Slot& IndexBuilder::PageNumberer::Find(std::string_view word, const std::uint64_t (&head)[2]) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = HeadHash(head, word) & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
@@ -253,7 +256,9 @@ void IndexBuilder::PageNumberer::Grow() {
     const std::size_t mask = slots.size() - 1;
     for (const Slot& s : slots_) {
         if (s.length == 0) continue;
-        std::string word(reinterpret_cast<const char*>(s.head), std::min<std::size_t>(s.length, kInline));
+        std::string word;
+        for (std::size_t n = 0; n < std::min<std::size_t>(s.length, kInline); ++n)
+            word += static_cast<char>(s.head[n / 8] >> (8 * (n % 8)) & 0xFF);
         if (s.length > kInline) word.append(longWords_, s.at, s.length - kInline);
         std::size_t i = HeadHash(s.head, word) & mask;
         while (slots[i].length != 0) i = (i + 1) & mask;

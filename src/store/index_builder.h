@@ -79,7 +79,7 @@ public:
         void Grow();
 
         IndexBuilder& builder_;
-        std::vector<Slot> slots_;  // at most half full
+        std::vector<Slot> slots_;  // at most three quarters full
         std::size_t used_ = 0;
         std::string longWords_;
         std::uint32_t page_ = 0;
