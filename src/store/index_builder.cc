@@ -7,6 +7,9 @@
 #include <new>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
@@ -51,6 +54,50 @@ std::vector<std::uint32_t> PagesInIdOrder(const std::vector<std::string>& ids) {
         if (!FoldedKey(ids[p], keys[p]))
             return StableOrder(ids.size(), [&](std::uint32_t a, std::uint32_t b) { return CompareEntries(ids[a], ids[b]) < 0; });
     return StableOrder(ids.size(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+}
+
+// Starts the write-back of the new index file that IndexFileWriter writes (".id1") every so
+// many bytes, through a descriptor of its own, so that the disk takes the file while the rest is
+// made and the sync at its end has little left to wait for (a million pages make gigabytes).
+// Only a hint: a file it cannot open is left to the sync.
+class WriteBackStarter {
+public:
+    WriteBackStarter(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+    void Note(std::size_t bytes) {
+        since_ += bytes;
+        if (since_ < kStep) return;
+        since_ = 0;
+        if (!file_) file_ = files_.Open(path_, OpenMode::kRead);
+        if (file_) file_->StartSync();
+    }
+
+private:
+    static constexpr std::size_t kStep = 32 << 20;
+    FileSystem& files_;
+    std::string path_;
+    std::unique_ptr<File> file_;
+    std::size_t since_ = 0;
+};
+
+// Sorting this many pages' entries is shared between two threads.
+constexpr std::size_t kTwoThreadPages = 4096;
+
+// Runs f(0) here and, with two halves, f(1) on a thread of its own (or here after f(0) when no
+// thread is to be had). f must not throw.
+template <class F>
+void InHalves(std::size_t halves, F&& f) {
+    std::thread other;
+    if (halves == 2) {
+        try {
+            other = std::thread([&] { f(1); });
+        } catch (const std::system_error&) {
+        }
+    }
+    f(0);
+    if (other.joinable())
+        other.join();
+    else if (halves == 2)
+        f(1);
 }
 
 }  // namespace
@@ -302,30 +349,59 @@ void IndexBuilder::Sorted(Use&& use) {
 
     // Counting sort of the entries by word rank. Pages are visited in ID order, so each word's
     // bucket fills with page positions q in rising order: the bucket is sorted as it is made.
+    // The pages are taken in two halves (of the ID order) on two threads: each half counts its
+    // entries per word, and the second half's fill a bucket after the first half's.
+    const std::size_t halves = pageOrder.size() >= kTwoThreadPages ? 2 : 1;
+    const std::uint32_t half = static_cast<std::uint32_t>((pageOrder.size() + 1) / 2);
+    auto forEachWordOfHalf = [&](std::size_t h, auto&& f) {
+        const std::uint32_t from = halves == 1 ? 0 : static_cast<std::uint32_t>(h) * half;
+        const std::uint32_t to = halves == 1 || h == 1 ? static_cast<std::uint32_t>(pageOrder.size()) : half;
+        // Pages in ID order lie anywhere in pageWords_: the words of a page a few ahead are
+        // asked for early, so that they are there when their turn comes.
+        constexpr std::uint32_t kAhead = 8;
+        for (std::uint32_t q = from; q < to; ++q) {
+            if (q + kAhead < to) {
+                const std::size_t ahead = pageStarts_[pageOrder[q + kAhead]];
+                if (ahead < pageWords_.size()) __builtin_prefetch(pageWords_.data() + ahead);
+            }
+            const std::uint32_t p = pageOrder[q];
+            for (std::size_t i = pageStarts_[p]; i < pageStarts_[p + 1]; ++i) f(q, wordRank[pageWords_[i]]);
+        }
+    };
+    std::vector<std::vector<std::size_t>> next(halves, std::vector<std::size_t>(words_.Size(), 0));
+    InHalves(halves, [&](std::size_t h) { forEachWordOfHalf(h, [&](std::uint32_t, std::uint32_t r) { ++next[h][r]; }); });
     std::vector<std::size_t> bucketStart(words_.Size() + 1, 0);
-    for (std::uint32_t w : pageWords_) ++bucketStart[wordRank[w] + 1];
-    std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    for (std::size_t r = 0; r < words_.Size(); ++r) {
+        std::size_t at = bucketStart[r];
+        for (std::vector<std::size_t>& n : next) at += std::exchange(n[r], at);  // count -> first place
+        bucketStart[r + 1] = at;
+    }
     // Every element is written by the scatter below: not zeroed first (at a million pages, half a
     // gigabyte).
     const std::unique_ptr<std::uint32_t[]> bucketPages = std::make_unique_for_overwrite<std::uint32_t[]>(pageWords_.size());
-    {
-        std::vector<std::size_t> next(bucketStart.begin(), bucketStart.end() - 1);
-        for (std::uint32_t q = 0; q < pageOrder.size(); ++q) {
-            const std::uint32_t p = pageOrder[q];
-            for (std::size_t i = pageStarts_[p]; i < pageStarts_[p + 1]; ++i) bucketPages[next[wordRank[pageWords_[i]]]++] = q;
-        }
-    }
+    InHalves(halves, [&](std::size_t h) {
+        forEachWordOfHalf(h, [&, n = next[h].data()](std::uint32_t q, std::uint32_t r) { bucketPages[n[r]++] = q; });
+    });
     pageWords_ = {};
     pageStarts_ = {0};
 
     // The IDs in ID order, one after another: the walk reads each entry's from this one table.
+    // When every ID is 8 bytes (page IDs are), an ID's place follows from its position and the
+    // walk reads nothing else for it.
     std::string idBytes;
     std::vector<std::size_t> idStart(pageOrder.size() + 1, 0);
+    bool eightByteIds = true;
     for (std::uint32_t q = 0; q < pageOrder.size(); ++q) {
         idBytes += ids_[pageOrder[q]];
         idStart[q + 1] = idBytes.size();
+        eightByteIds = eightByteIds && idStart[q + 1] - idStart[q] == 8;
     }
+    if (eightByteIds) idStart = {};
     const bool sharedIds = !idGroup.empty() && idGroup.back() + 1 != idGroup.size();
+    auto idAt = [&](std::uint32_t q) {
+        if (eightByteIds) return std::string_view(idBytes.data() + std::size_t{8} * q, 8);
+        return std::string_view(idBytes.data() + idStart[q], idStart[q + 1] - idStart[q]);
+    };
 
     // Of entries whose IDs are equal in entry order, only the first page's is kept: it was the
     // first given. They are neighbours in their bucket.
@@ -335,7 +411,7 @@ void IndexBuilder::Sorted(Use&& use) {
             for (std::size_t i = bucketStart[r]; i < bucketStart[r + 1]; ++i) {
                 const std::uint32_t q = bucketPages[i];
                 if (sharedIds && i != bucketStart[r] && idGroup[q] == idGroup[bucketPages[i - 1]]) continue;
-                f(key, std::string_view(idBytes.data() + idStart[q], idStart[q + 1] - idStart[q]));
+                f(key, idAt(q));
             }
         }
     };
@@ -354,6 +430,7 @@ std::size_t IndexBuilder::WriteIndexFile(const std::string& dataSet) {
     std::size_t entries = 0;
     try {
         IndexFileWriter writer(list_.Files(), dataSet);
+        WriteBackStarter writeBack(list_.Files(), CompanionPath(dataSet, ".id1"));
         Sorted([&](auto& walk) {
             // Lines are gathered in pieces of many and handed over a piece at a time: AddLine
             // takes a piece's text as it is and adds the CR LF of its last line.
@@ -364,6 +441,7 @@ std::size_t IndexBuilder::WriteIndexFile(const std::string& dataSet) {
                 const std::size_t length = key.size() + id.size() + 2;
                 if (used + length > piece.size() && used > 0) {
                     writer.AddLine(std::string_view(piece.data(), used - 2));
+                    writeBack.Note(used);
                     used = 0;
                 }
                 if (length > piece.size()) piece.resize(length);

@@ -195,7 +195,8 @@ TEST(IndexRebuildTwin, WritesWhatAddingEachPageInTurnWrites) {
         const std::string dataSet = dir.File("data.jb");
         test::WriteFileBytes(dir.File("Exclude.lst"), round % 4 == 0 ? "" : "THE\r\nzebra\r\nStop\nmat\n");
         std::string data, header;
-        const std::size_t pages = round % 6 == 5 ? 600 + pick(400) : pick(60);
+        // Some take several batches; one is large enough for the sort to share its work.
+        const std::size_t pages = round == 1 ? 5000 + pick(1000) : round % 6 == 5 ? 600 + pick(400) : pick(60);
         for (std::size_t n = 0; n < pages; ++n) {
             std::string rich = "{\\rtf1\\ansi ";
             for (std::size_t w = pick(30); w > 0; --w) rich += kWords[pick(std::size(kWords))] + (pick(4) ? " " : "\\par ");
