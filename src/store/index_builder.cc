@@ -79,6 +79,9 @@ private:
     std::size_t since_ = 0;
 };
 
+// The bytes readable from the start of a key the walk hands over (see Sorted in the header).
+constexpr std::size_t kKeyReach = 32;
+
 // Sorting this many pages' entries is shared between two threads.
 constexpr std::size_t kTwoThreadPages = 4096;
 
@@ -405,9 +408,15 @@ void IndexBuilder::Sorted(Use&& use) {
 
     // Of entries whose IDs are equal in entry order, only the first page's is kept: it was the
     // first given. They are neighbours in their bucket.
+    // The key is handed over from a buffer with kKeyReach bytes readable from its start, so that
+    // a short key can be copied as a block of that size.
     auto walk = [&](auto&& f) {
+        std::string keyBuffer;
         for (std::uint32_t r = 0; r < wordOrder.size(); ++r) {
-            const std::string& key = words_.Key(wordOrder[r]);
+            const std::string& word = words_.Key(wordOrder[r]);
+            keyBuffer.assign(word);
+            keyBuffer.resize(word.size() + kKeyReach, '\0');
+            const std::string_view key(keyBuffer.data(), word.size());
             for (std::size_t i = bucketStart[r]; i < bucketStart[r + 1]; ++i) {
                 const std::uint32_t q = bucketPages[i];
                 if (sharedIds && i != bucketStart[r] && idGroup[q] == idGroup[bucketPages[i - 1]]) continue;
@@ -437,17 +446,24 @@ std::size_t IndexBuilder::WriteIndexFile(const std::string& dataSet) {
             constexpr std::size_t kPiece = 1 << 20;
             std::string piece(kPiece, '\0');
             std::size_t used = 0;
-            walk([&](const std::string& key, std::string_view id) {
+            walk([&](std::string_view key, std::string_view id) {
                 const std::size_t length = key.size() + id.size() + 2;
-                if (used + length > piece.size() && used > 0) {
+                // Room for the line, and for a short line's key and ID copied as whole blocks.
+                const std::size_t room = std::max(length, kKeyReach + 8);
+                if (used + room > piece.size() && used > 0) {
                     writer.AddLine(std::string_view(piece.data(), used - 2));
                     writeBack.Note(used);
                     used = 0;
                 }
-                if (length > piece.size()) piece.resize(length);
+                if (room > piece.size()) piece.resize(room);
                 char* out = piece.data() + used;
-                std::memcpy(out, key.data(), key.size());
-                std::memcpy(out + key.size(), id.data(), id.size());
+                if (key.size() <= kKeyReach && id.size() == 8) {  // the usual line: fixed-size copies
+                    std::memcpy(out, key.data(), kKeyReach);
+                    std::memcpy(out + key.size(), id.data(), 8);
+                } else {
+                    std::memcpy(out, key.data(), key.size());
+                    std::memcpy(out + key.size(), id.data(), id.size());
+                }
                 out[length - 2] = '\r';
                 out[length - 1] = '\n';
                 used += length;
@@ -470,9 +486,9 @@ std::size_t IndexBuilder::Finish() {
     Sorted([&](auto& walk) {
         // The text is made in two walks (its size, then its bytes), so that it is allocated once.
         std::size_t bytes = 0;
-        walk([&](const std::string& key, std::string_view id) { bytes += key.size() + id.size() + 2; });
+        walk([&](std::string_view key, std::string_view id) { bytes += key.size() + id.size() + 2; });
         text.reserve(bytes);
-        walk([&](const std::string& key, std::string_view id) {
+        walk([&](std::string_view key, std::string_view id) {
             text += key;
             text += id;
             text += "\r\n";

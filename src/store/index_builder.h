@@ -103,7 +103,8 @@ public:
 
 private:
     // Sorts the entries and calls use(walk); walk(f) calls f(word with "=", ID) for each entry in
-    // list order, as often as it is called. Empties the builder.
+    // list order, as often as it is called (the word as a view with at least 32 bytes readable
+    // from its start). Empties the builder.
     template <class Use>
     void Sorted(Use&& use);
     void Clear();
