@@ -1,6 +1,8 @@
 #include "datasets/index_rebuild.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -80,6 +82,49 @@ private:
     std::exception_ptr failure_;
 };
 
+// The bodies of a batch of pages. Pages written one after another lie one after another in the
+// data file, so a batch's bodies are usually read with one call, the few bodies of other
+// versions between them too; bodies spread wider are read one by one.
+class BodySpan {
+public:
+    // Reads the bodies of records[i] for i in `pages` (each inside the data file).
+    void Read(File& file, const std::vector<HeaderRecord>& records, const std::vector<std::size_t>& pages) {
+        start_ = end_ = 0;
+        std::int64_t lo = INT64_MAX, hi = 0, bodies = 0;
+        for (std::size_t i : pages) {
+            lo = std::min<std::int64_t>(lo, records[i].start);
+            hi = std::max<std::int64_t>(hi, records[i].end);
+            bodies += records[i].end - records[i].start;
+        }
+        if (pages.empty() || hi - lo > 2 * bodies + kSlack || hi - lo > kMaxSpan) return;
+        try {
+            bytes_.resize(static_cast<std::size_t>(hi - lo));
+            file.Seek(lo);
+            file.ReadExactly(bytes_.data(), bytes_.size());
+            start_ = lo;
+            end_ = hi;
+        } catch (const IoError&) {
+            // Read one by one instead, so that only the bodies that cannot be read are lost.
+        }
+    }
+    // The body of a record given to Read: from the span, or read alone. Throws IoError.
+    std::string_view Body(File& file, const HeaderRecord& r) {
+        if (r.start >= start_ && r.end <= end_ && end_ > start_)
+            return std::string_view(bytes_.data() + (r.start - start_), static_cast<std::size_t>(r.end - r.start));
+        single_.resize(static_cast<std::size_t>(r.end - r.start));
+        file.Seek(r.start);
+        file.ReadExactly(single_.data(), single_.size());
+        return single_;
+    }
+
+private:
+    static constexpr std::int64_t kSlack = 64 << 10;
+    static constexpr std::int64_t kMaxSpan = 64 << 20;
+    std::string bytes_;   // the data file from start_ to end_
+    std::int64_t start_ = 0, end_ = 0;
+    std::string single_;  // a body read alone
+};
+
 }  // namespace
 
 RebuildReport RebuildIndex(const std::string& dataSet, FileSystem& files) {
@@ -112,26 +157,36 @@ RebuildReport RebuildIndex(const std::string& dataSet, FileSystem& files) {
     constexpr std::size_t kBatch = 256;  // records a batch
     constexpr std::size_t kReaders = 2;
     const std::size_t batches = (records.size() + kBatch - 1) / kBatch;
-    const StopWords& stops = builder.Stops();
     // The live pages among records [k * kBatch, (k + 1) * kBatch), read through `file`.
-    auto readBatch = [&](std::size_t k, File& file, IndexBuilder::PageNumberer& numberer) {
+    auto readBatch = [&](std::size_t k, File& file, IndexBuilder::PageNumberer& numberer, BodySpan& span) {
+        const std::size_t first = k * kBatch, last = std::min(records.size(), (k + 1) * kBatch);
         std::vector<PageWords> batch;
-        std::string body;
-        for (std::size_t i = k * kBatch; i < std::min(records.size(), (k + 1) * kBatch); ++i) {
+        std::vector<std::size_t> readable;  // records whose bodies lie in the data file
+        for (std::size_t i = first; i < last; ++i) {
             const HeaderRecord& r = records[i];
             if (r.IsDeleted() || !r.Password().empty()) continue;
             PageWords& page = batch.emplace_back();
             page.id = r.Id();
             try {
                 CheckBodyBounds(r, static_cast<int>(i), dataSize, dataSet);
-                body.resize(static_cast<std::size_t>(r.end - r.start));
-                file.Seek(r.start);
-                file.ReadExactly(body.data(), body.size());
+                readable.push_back(i);
+            } catch (const IoError& e) {
+                page.damage = e.what();
+            }
+        }
+        span.Read(file, records, readable);
+        std::size_t next = 0;
+        for (PageWords& page : batch) {
+            if (!page.damage.empty()) continue;
+            const HeaderRecord& r = records[readable[next++]];
+            std::string_view body;
+            try {
+                body = span.Body(file, r);
             } catch (const IoError& e) {
                 page.damage = e.what();
                 continue;
             }
-            page.words = numberer.NumbersOf(IndexWordsOf(richtext::PlainTextOf(body), stops));
+            page.words = numberer.NumbersOfText(richtext::PlainTextOf(body));
         }
         return batch;
     };
@@ -159,8 +214,9 @@ RebuildReport RebuildIndex(const std::string& dataSet, FileSystem& files) {
                 PageQueue& queue = queues[t];
                 try {
                     IndexBuilder::PageNumberer numberer(builder);
+                    BodySpan span;
                     for (std::size_t k = t; k < batches && !queue.Abandoned(); k += kReaders)
-                        queue.Push(readBatch(k, *readerFiles[t], numberer));
+                        queue.Push(readBatch(k, *readerFiles[t], numberer, span));
                     queue.Close();
                 } catch (...) {
                     queue.Close(std::current_exception());
@@ -174,7 +230,8 @@ RebuildReport RebuildIndex(const std::string& dataSet, FileSystem& files) {
     }
     if (readers.empty()) {
         IndexBuilder::PageNumberer numberer(builder);
-        for (std::size_t k = 0; k < batches; ++k) index(readBatch(k, *readerFiles[0], numberer));
+        BodySpan span;
+        for (std::size_t k = 0; k < batches; ++k) index(readBatch(k, *readerFiles[0], numberer, span));
     } else {
         auto stopReaders = [&] {
             for (PageQueue& queue : queues) queue.Abandon();

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "store/dataset_paths.h"
 #include "store/io_error.h"
@@ -19,6 +21,18 @@ void File::ReadExactly(void* buffer, std::size_t size) {
         std::size_t n = Read(out + done, size - done);
         if (n == 0) throw IoError(Path(), "Read beyond end of file");
         done += n;
+    }
+}
+
+void File::CopyFrom(File& source, std::int64_t offset, std::int64_t length) {
+    constexpr std::int64_t kPiece = 1 << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(length, kPiece)));
+    source.Seek(offset);
+    while (length > 0) {
+        const auto n = static_cast<std::size_t>(std::min(length, kPiece));
+        source.ReadExactly(buffer.data(), n);
+        Write(buffer.data(), n);
+        length -= static_cast<std::int64_t>(n);
     }
 }
 
@@ -66,6 +80,34 @@ public:
         return st.st_size;
     }
 
+    void CopyFrom(File& source, std::int64_t offset, std::int64_t length) override {
+        auto* posix = dynamic_cast<PosixFile*>(&source);
+        if (!posix || !copyRangeWorks_) return File::CopyFrom(source, offset, length);
+        loff_t from = offset;
+        while (length > 0) {
+            const ssize_t n =
+                ::copy_file_range(posix->fd_, &from, fd_, nullptr, static_cast<std::size_t>(length), 0);
+            if (n > 0) {
+                length -= n;
+                continue;
+            }
+            if (n == 0) throw IoError(source.Path(), "Read beyond end of file");
+            if (errno == EINTR) continue;
+            // Not offered between these files (another file system, an old kernel): the bytes go
+            // through the program. Nothing was copied by the failed call.
+            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) {
+                copyRangeWorks_ = false;
+                return File::CopyFrom(source, from, length);
+            }
+            throw IoError(path_, SystemError("Copy failed"));
+        }
+    }
+
+    void StartSync() override {
+        // Only a hint: a file system that cannot start write-back early syncs all at Sync.
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
     void Sync() override {
         // The data and what is needed to read it back (its size), without the other metadata.
         int result;
@@ -80,6 +122,7 @@ public:
 private:
     int fd_;
     std::string path_;
+    bool copyRangeWorks_ = true;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -27,6 +27,15 @@ public:
 
     // Reads exactly `size` bytes or throws: reading past the end of a file is an I/O error.
     void ReadExactly(void* buffer, std::size_t size);
+
+    // Writes `length` bytes of `source`, from its byte `offset` on, at the current position, as
+    // reading them and writing them would (which is what this does, through Read and Write);
+    // the system's copy between files may do it without bringing the bytes into the program.
+    // Reading past the end of `source` throws; the position of `source` is left undefined.
+    virtual void CopyFrom(File& source, std::int64_t offset, std::int64_t length);
+    // Starts writing the bytes written so far to the disk and returns at once, so that a Sync
+    // after more writes finds less to wait for. Durable only once Sync returns.
+    virtual void StartSync() {}
 };
 
 enum class OpenMode {

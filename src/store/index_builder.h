@@ -53,14 +53,35 @@ public:
     class PageNumberer {
     public:
         explicit PageNumberer(IndexBuilder& builder) : builder_(builder) {}
-        // The builder's numbers of a page's words (IndexWordsOf), each once.
-        std::vector<std::uint32_t> NumbersOf(std::vector<std::string> words);
+        // The builder's numbers of the indexable words of a page's plain text (those of
+        // IndexWordsOf with Stops()), each once, in the order first found. The words are cut
+        // from the text in place: no string is made for a word met before.
+        std::vector<std::uint32_t> NumbersOfText(std::string_view plainText);
 
     private:
+        // A word met before, in a slot of an open-addressing table: its first 16 bytes
+        // (zero-padded) and its length in the slot itself, so that a lookup reads one slot; the
+        // bytes of a longer word at `at` in longWords_. Then the builder's number for the word
+        // (or kStopWord) and the last page it was taken for. An empty slot has length 0.
+        struct Slot {
+            std::uint64_t head[2];
+            std::uint32_t length;
+            std::uint32_t at;
+            std::uint32_t number;
+            std::uint32_t lastPage;
+        };
+        static constexpr std::size_t kInline = sizeof(Slot::head);
+        static constexpr std::uint32_t kStopWord = UINT32_MAX;
+        // The slot of an index word whose first kInline bytes, zero-padded, are `head`; filled
+        // when the word is new.
+        Slot& Find(std::string_view word, const std::uint64_t (&head)[2]);
+        Slot& Add(std::size_t slot, std::string_view word, const std::uint64_t (&head)[2]);
+        void Grow();
+
         IndexBuilder& builder_;
-        WordTable known_{""};
-        std::vector<std::uint32_t> numbers_;   // per word known_: the builder's number
-        std::vector<std::uint32_t> lastPage_;  // per word known_: the last page it was in
+        std::vector<Slot> slots_;  // at most three quarters full
+        std::size_t used_ = 0;
+        std::string longWords_;
         std::uint32_t page_ = 0;
     };
     // Makes room for this many entries at once, so that they are not copied as they grow.
@@ -82,7 +103,8 @@ public:
 
 private:
     // Sorts the entries and calls use(walk); walk(f) calls f(word with "=", ID) for each entry in
-    // list order, as often as it is called. Empties the builder.
+    // list order, as often as it is called (the word as a view with at least 32 bytes readable
+    // from its start). Empties the builder.
     template <class Use>
     void Sorted(Use&& use);
     void Clear();

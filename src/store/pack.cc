@@ -17,6 +17,15 @@ namespace jb {
 namespace {
 
 constexpr std::size_t kCopyPiece = 4 << 20;
+// Ranges at least this long are copied by the system (File::CopyFrom), without passing through
+// the program; shorter ones, single bodies among garbage, are read in groups and written in
+// large pieces, as a system call for each would cost more than its bytes.
+constexpr std::int64_t kDirectRange = 16 << 10;
+// Short ranges less than this far apart are read with one call, the garbage between them too.
+constexpr std::int64_t kReadAcross = 32 << 10;
+// After this many bytes the new data file's write-back is started, so that the disk works while
+// the copy goes on and the final sync has little left to wait for.
+constexpr std::int64_t kWriteBackStep = 8 << 20;
 
 void WriteRecords(File& file, const std::vector<HeaderRecord>& records) {
     std::vector<std::uint8_t> bytes(records.size() * kHeaderRecordSize);
@@ -24,60 +33,74 @@ void WriteRecords(File& file, const std::vector<HeaderRecord>& records) {
     file.Write(bytes.data(), bytes.size());
 }
 
-// Reads ranges of a file through a large window, so that copying many small bodies that lie
-// near each other costs few system calls, and never holds more than the window in memory.
-class WindowReader {
-public:
-    WindowReader(File& file, std::int64_t size) : file_(file), size_(size), window_(kCopyPiece) {}
+// A range of bytes of the old data file.
+struct Range {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    std::int64_t End() const { return start + length; }
+};
 
-    template <typename Sink>
-    void Copy(std::int64_t start, std::int64_t length, Sink&& sink) {
-        while (length > 0) {
-            if (start < windowStart_ || start >= windowStart_ + windowLength_) Load(start);
-            std::int64_t n = std::min(length, windowStart_ + windowLength_ - start);
-            sink(window_.data() + (start - windowStart_), static_cast<std::size_t>(n));
-            start += n;
-            length -= n;
+// Appends ranges of the old data file to the new one, in the order given: long ranges through
+// the system's copy, short ones gathered and written in pieces of up to kCopyPiece bytes.
+class RangeCopier {
+public:
+    RangeCopier(File& from, File& to) : from_(from), to_(to) {}
+
+    void Copy(const std::vector<Range>& ranges) {
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const Range& range = ranges[i];
+            if (range.length >= kDirectRange) {
+                Flush();
+                to_.CopyFrom(from_, range.start, range.length);
+            } else {
+                if (range.start < readStart_ || range.End() > readStart_ + static_cast<std::int64_t>(read_.size()))
+                    ReadGroup(ranges, i);
+                Buffer(read_.data() + (range.start - readStart_), static_cast<std::size_t>(range.length));
+            }
+            sinceWriteBack_ += range.length;
+            if (sinceWriteBack_ >= kWriteBackStep) {
+                Flush();
+                to_.StartSync();
+                sinceWriteBack_ = 0;
+            }
         }
+        Flush();
     }
 
 private:
-    void Load(std::int64_t start) {
-        windowStart_ = start;
-        windowLength_ = std::min<std::int64_t>(static_cast<std::int64_t>(window_.size()), size_ - start);
-        file_.Seek(start);
-        file_.ReadExactly(window_.data(), static_cast<std::size_t>(windowLength_));
+    // Reads short range i with the short ranges after it that lie just beyond it, up to the
+    // first long one.
+    void ReadGroup(const std::vector<Range>& ranges, std::size_t i) {
+        readStart_ = ranges[i].start;
+        std::int64_t end = ranges[i].End();
+        for (std::size_t j = i + 1; j < ranges.size(); ++j) {
+            const Range& next = ranges[j];
+            if (next.length >= kDirectRange || next.start < end || next.start - end > kReadAcross ||
+                next.End() - readStart_ > static_cast<std::int64_t>(kCopyPiece))
+                break;
+            end = next.End();
+        }
+        read_.resize(static_cast<std::size_t>(end - readStart_));
+        from_.Seek(readStart_);
+        from_.ReadExactly(read_.data(), read_.size());
     }
 
-    File& file_;
-    std::int64_t size_;
-    std::vector<char> window_;
-    std::int64_t windowStart_ = 0;
-    std::int64_t windowLength_ = 0;
-};
-
-// Collects appended bytes and writes them in large pieces.
-class BufferedWriter {
-public:
-    explicit BufferedWriter(File& file) : file_(file) { buffer_.reserve(kCopyPiece); }
-
-    void Append(const char* bytes, std::size_t n) {
+    void Buffer(const char* bytes, std::size_t n) {
         if (buffer_.size() + n > kCopyPiece) Flush();
-        if (buffer_.empty() && n >= kCopyPiece / 4) {
-            file_.Write(bytes, n);  // large pieces go out without a second copy
-        } else {
-            buffer_.insert(buffer_.end(), bytes, bytes + n);
-        }
+        buffer_.insert(buffer_.end(), bytes, bytes + n);
     }
 
     void Flush() {
-        if (!buffer_.empty()) file_.Write(buffer_.data(), buffer_.size());
+        if (!buffer_.empty()) to_.Write(buffer_.data(), buffer_.size());
         buffer_.clear();
     }
 
-private:
-    File& file_;
+    File& from_;
+    File& to_;
+    std::vector<char> read_;  // bytes of the old file from readStart_ on
+    std::int64_t readStart_ = 0;
     std::vector<char> buffer_;
+    std::int64_t sinceWriteBack_ = 0;
 };
 
 }  // namespace
@@ -151,29 +174,28 @@ unsigned PageStore::PackDataSet(const std::string& dataSet, PackReport* report) 
         const std::int64_t dataSize = data->Size();
         std::int64_t at = newData->Size();
         newData->SeekToEnd();
-        WindowReader reader(*data, dataSize);
-        BufferedWriter writer(*newData);
         // Bodies that follow each other in the data file are copied as one range.
-        std::int64_t pendingStart = 0, pendingLength = 0;
-        auto copyPending = [&] {
-            reader.Copy(pendingStart, pendingLength, [&](const char* bytes, std::size_t n) { writer.Append(bytes, n); });
-            pendingLength = 0;
-        };
+        std::vector<Range> ranges;
         for (std::size_t i = 0; i < records.size(); ++i) {
             HeaderRecord& r = records[i];
             CheckBodyBounds(r, static_cast<int>(i), dataSize, dataSet);
-            std::int64_t length = r.end - r.start;
+            const std::int64_t length = r.end - r.start;
             if (at + length > std::numeric_limits<std::int32_t>::max())
                 throw IoError(newDataPath, "The packed data file would pass the 2 GiB limit");
-            if (pendingLength > 0 && r.start != pendingStart + pendingLength) copyPending();
-            if (pendingLength == 0) pendingStart = r.start;
-            pendingLength += length;
+            if (length == 0) {  // deleted: nothing to copy, and no reason to end a range
+                r.start = r.end = static_cast<std::int32_t>(at);
+                continue;
+            }
+            if (ranges.empty() || r.start != ranges.back().End()) ranges.push_back(Range{r.start, 0});
+            ranges.back().length += length;
             r.start = static_cast<std::int32_t>(at);
             r.end = static_cast<std::int32_t>(at + length);
             at += length;
         }
-        copyPending();
-        writer.Flush();
+        RangeCopier(*data, *newData).Copy(ranges);
+        // Deleted records are left out here, where the purge after the copy would drop them:
+        // the new header file is already the purged one.
+        std::erase_if(records, [](const HeaderRecord& r) { return r.IsDeleted(); });
         WriteRecords(*newHeader, records);
         // Both new files are on disk before either takes an old one's name.
         newData->Sync();
@@ -185,8 +207,7 @@ unsigned PageStore::PackDataSet(const std::string& dataSet, PackReport* report) 
         discardNewFiles();
         throw;
     }
-    unsigned status = ReplaceWithPacked(dataSet);
-    if (status == kStatusOk) status = PurgeDeletedHeaders(dataSet);
+    const unsigned status = ReplaceWithPacked(dataSet);
     if (status != kStatusOk) return status;
     done.sizeAfter = files_.FileSize(dataSet);
     if (report) *report = done;

@@ -2,7 +2,7 @@
 // that changes a file, so that a test can stop a command at each such point in turn:
 //   JB_KILL_AT=N         the call to stop before, counted from 1 (unset or 0: never)
 //   JB_KILL_CALLS=rename only renames count; anything else (or unset): every write to a file,
-//                        rename, link and unlink
+//                        copy between files, rename, link and unlink
 // Writes to standard output and standard error are not counted.
 
 #include <dlfcn.h>
@@ -50,6 +50,12 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
     if (fd > 2) Count(false);
     return next(fd, buffer, size);
+}
+
+ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t size, unsigned flags) {
+    static auto next = Next<ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned)>("copy_file_range");
+    Count(false);
+    return next(in, inOffset, out, outOffset, size, flags);
 }
 
 int rename(const char* from, const char* to) noexcept {
