@@ -72,10 +72,12 @@ void SecretBytes::Resize(std::size_t size) {
     bytes_.resize(size);
 }
 
-void SecretBytes::Wipe() {
+void SecretBytes::Wipe() { WipeString(bytes_); }
+
+void WipeString(std::string& s) {
     // The whole allocation: bytes past the size may hold what an earlier size held.
-    if (bytes_.capacity() > 0) sodium_memzero(bytes_.data(), bytes_.capacity());
-    bytes_.clear();
+    if (s.capacity() > 0) sodium_memzero(s.data(), s.capacity());
+    s.clear();
 }
 
 SealParams SealParamsForNewPages() { return {newOps.load(), newMemKiB.load()}; }

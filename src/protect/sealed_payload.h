@@ -48,6 +48,10 @@ private:
     std::string bytes_;
 };
 
+// Overwrites a string's whole allocation with zero bytes and empties it: for a buffer that held
+// a sealed page's text.
+void WipeString(std::string& s);
+
 // Argon2id's cost: passes over the memory, and the memory in KiB.
 struct SealParams {
     std::uint32_t opsLimit = 0;
