@@ -62,6 +62,8 @@ void SpellingCommands::CheckSpellingButtonClick() {
     bool complete = true;
     if (run.Next()) {
         TSpellCheckForm form(run, window_.dialogs, &window_);
+        // A sealed page's words are written to no file, the user dictionary neither.
+        if (window_.ws.seal) form.AddWordButton->setEnabled(false);
         if (runCheckDialog) {
             runCheckDialog(form);
         } else {
