@@ -1,6 +1,7 @@
 #include "spelling/spelling_commands.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>

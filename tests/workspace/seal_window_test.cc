@@ -3,6 +3,7 @@
 // in any file after each of them.
 
 #include <QAction>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "protect/password_forms.h"
 #include "protect/seal_forms.h"
 #include "protect/sealed_page.h"
 #include "protect/word_on_disk.h"
@@ -260,7 +262,9 @@ TEST_F(SealWindowTest, NoFileHoldsASealedPagesWordsAfterAnyCommand) {
     ASSERT_TRUE(f.UpdateButtonClick());
     expectNoLeak("Update");
     EXPECT_EQ(OpenStored(1, kPassphrase), std::string("typed account ") + kWord + " 4711");
-    EXPECT_EQ(std::string::npos, ReadFileBytes(dir.File("data.idx")).find("typed")) << "no word of it indexed";
+    if (FileExists(dir.File("data.idx"))) {
+        EXPECT_EQ(std::string::npos, ReadFileBytes(dir.File("data.idx")).find("typed")) << "no word of it indexed";
+    }
 
     // Export and print of a range with the passphrase, and without it.
     transfer::TExportForm1& export1 = *f.Transfer->ExportForm1;
