@@ -31,7 +31,7 @@ void Seal_DeriveKey(benchmark::State& state) {
     state.counters["MiB"] = SealParamsForNewPages().memLimitKiB / 1024.0;
     state.counters["passes"] = SealParamsForNewPages().opsLimit;
 }
-BENCHMARK(Seal_DeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Seal_DeriveKey)->Unit(benchmark::kMillisecond);
 
 void Seal_4KB_WithKey(benchmark::State& state) {
     const std::string page = Page4K();
@@ -39,7 +39,7 @@ void Seal_4KB_WithKey(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SealForStore(key, "0000002A", page));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(Seal_4KB_WithKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Seal_4KB_WithKey)->Unit(benchmark::kMicrosecond);
 
 void Open_4KB_WithKey(benchmark::State& state) {
     const std::string page = Page4K();
@@ -51,7 +51,7 @@ void Open_4KB_WithKey(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(Open_4KB_WithKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Open_4KB_WithKey)->Unit(benchmark::kMicrosecond);
 
 // With the passphrase: what sealing a page in the window or `add --seal` costs.
 void Seal_4KB(benchmark::State& state) {
@@ -61,7 +61,7 @@ void Seal_4KB(benchmark::State& state) {
         benchmark::DoNotOptimize(SealForStore(key, "0000002A", page));
     }
 }
-BENCHMARK(Seal_4KB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Seal_4KB)->Unit(benchmark::kMillisecond);
 
 // With the passphrase: what opening a locked sealed page costs (the stored key, the payload's
 // own salt and parameters).
@@ -73,7 +73,7 @@ void Open_4KB(benchmark::State& state) {
     const std::string body = jb::Rc4Bytes(jb::PageKey(stored.password), stored.text) + '\x45';
     for (auto _ : state) benchmark::DoNotOptimize(OpenSealedPage(kPassphrase, "0000002A", stored.password, body));
 }
-BENCHMARK(Open_4KB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Open_4KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
