@@ -19,6 +19,8 @@
 #include "protect/sealed_page.h"
 #include "protect/word_on_disk.h"
 #include "richtext/richtext.h"
+#include "spelling/spell_check_form.h"
+#include "spelling/spelling_commands.h"
 #include "transfer/export_forms.h"
 #include "transfer/page_choice_box.h"
 #include "transfer/print_form.h"
@@ -247,6 +249,35 @@ TEST_F(SealWindowTest, TheSealFormChecksItsFields) {
     EXPECT_TRUE(sealed.RemoveButton->isVisibleTo(&sealed));
     sealed.RemoveClick();
     EXPECT_EQ(sealed.Answer().action, ui::SealAnswer::Action::kRemove);
+}
+
+TEST_F(SealWindowTest, ASealedPageGivesNoWordToATemplateOrTheUserDictionary) {
+    WriteFileBytes(dir.File("British English.Lexicon"),
+                   "/usr/share/hunspell/en_GB.aff,/usr/share/hunspell/en_GB.dic\r\n");
+    WritePages();
+    TMainForm& f = StartQuietly();
+    GoTo(1);
+    Unlock(kPassphrase);
+    Type("recieve ");
+    dialogs.Expect("A sealed page cannot be saved as a template: a template is stored in clear.");
+    f.Saveastemplate1->trigger();
+    bool shown = false;
+    bool addEnabled = true;
+    f.Spelling->runCheckDialog = [&](spelling::TSpellCheckForm& d) {
+        shown = true;
+        addEnabled = d.AddWordButton->isEnabled();
+    };
+    f.CheckSpellingButton->click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(addEnabled) << "no word of a sealed page goes into the user dictionary";
+    EXPECT_EQ(Leaks(), std::vector<std::string>());
+    // An open page keeps both.
+    dialogs.Expect(QString(), ui::kButtonNo);  // the unsaved changes of the sealed page
+    GoTo(0);
+    Type("recieve ");
+    f.Spelling->runCheckDialog = [&](spelling::TSpellCheckForm& d) { addEnabled = d.AddWordButton->isEnabled(); };
+    f.CheckSpellingButton->click();
+    EXPECT_TRUE(addEnabled);
 }
 
 TEST_F(SealWindowTest, NoFileHoldsASealedPagesWordsAfterAnyCommand) {
