@@ -3,7 +3,7 @@
 #   ./bench.sh [--sizes 10000,100000,1000000] [--quick] [--only LIST]
 # --quick measures 10k and 100k pages only. --only LIST measures only the named parts, comma-
 # separated: whole benchmark programs (store, search, fts5, workspace, transfer, richtext,
-# spelling, memory), rows (reindex, queries, startup: see ONLY_ROWS below), or PART:REGEX for the
+# spelling, protect, memory), rows (reindex, queries, startup: see ONLY_ROWS below), or PART:REGEX for the
 # rows of one program whose names match REGEX (e.g. search:Search_word). Rows that have a peer
 # bring it along (search and queries run fts5 too), so the table keeps its ratios. Only the
 # programs needed are built. Data sets are generated once and cached under
@@ -31,7 +31,7 @@ declare -A ONLY_ROWS=(
   [queries]="search:^(Search_|grep_)"
   [startup]="workspace:^StartUpToFirstPage/"
 )
-parts_all=(store search fts5 workspace transfer memory richtext spelling)
+parts_all=(store search fts5 workspace transfer memory richtext spelling protect)
 # filter[PART]: empty when the part is not measured, "." for all its rows, else a regex.
 declare -A filter=()
 if [ -z "$only" ]; then
@@ -78,6 +78,7 @@ wanted memory && targets+=(jotterbase)
 wanted workspace && [ -f "$top/bench/workspace/CMakeLists.txt" ] && targets+=(workspace_bench)
 wanted transfer && [ -f "$top/bench/transfer/CMakeLists.txt" ] && targets+=(transfer_bench)
 wanted spelling && [ -f "$top/bench/spelling/CMakeLists.txt" ] && targets+=(spell_bench)
+wanted protect && [ -f "$top/bench/protect/CMakeLists.txt" ] && targets+=(protect_bench)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 
 generator_key=$(cat "$top"/bench/generator/*.cc "$top"/bench/generator/*.h | sha1sum | cut -c1-12)
@@ -133,5 +134,6 @@ for size in "${size_list[@]}"; do
 done
 run richtext richtext "$build/bench/richtext/richtext_bench" 0
 run spelling spelling "$build/bench/spelling/spell_bench" 0
+run protect protect "$build/bench/protect/protect_bench" 0
 
 python3 "$top/scripts/bench_table.py" "$results"

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   libhunspell-dev hunspell-en-gb hunspell-en-us
-  libsqlite3-dev
+  libsqlite3-dev libsodium-dev
   pandoc poppler-utils
   fonts-liberation xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
   dbus-daemon at-spi2-core python3-pyatspi

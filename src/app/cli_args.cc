@@ -97,6 +97,27 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+namespace {
+
+// A sealed page's rich text in `text` (which holds its stored body until then).
+bool OpenSealedText(const Args& args, int n, const PageInfo& info, std::string& text, std::ostream& err) {
+    std::optional<protect::SecretBytes> passphrase = PassphraseOfPage(args, n);
+    if (!passphrase) {
+        err << "jotterbase-cli: page " << n << " is sealed: give its passphrase with --passphrase-file F\n";
+        return false;
+    }
+    std::optional<protect::SecretBytes> opened =
+        protect::OpenSealedPage(passphrase->View(), info.id, info.password, text);
+    if (!opened) {
+        err << "jotterbase-cli: page " << n << ": " << protect::kWrongPassphrase << "\n";
+        return false;
+    }
+    text.assign(opened->View());
+    return true;
+}
+
+}  // namespace
+
 bool ReadPageText(const Args& args, const std::string& dataSet, int n, std::string& text, std::ostream& err) {
     PageStore store;
     PageInfo info;
@@ -108,8 +129,12 @@ bool ReadPageText(const Args& args, const std::string& dataSet, int n, std::stri
         err << "jotterbase-cli: page " << n << " is deleted and has no text\n";
         return false;
     }
-    text.pop_back();  // the trailer byte
-    if (info.password.empty()) return true;
+    if (info.password.empty()) {
+        text.pop_back();  // the trailer byte
+        return true;
+    }
+    if (protect::IsSealedPage(info.password, text)) return OpenSealedText(args, n, info, text, err);
+    text.pop_back();
     auto typed = args.Value("password");
     if (!typed) {
         err << "jotterbase-cli: page " << n << " is protected: give its password with --password\n";

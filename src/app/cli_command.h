@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protect/sealed_page.h"
+
 namespace jb::cli {
 
 struct Args {
@@ -28,8 +30,18 @@ int PageNumberArgument(const Args& args);
 // A JSON string literal of the bytes (quotes, backslashes and control characters escaped).
 std::string JsonString(std::string_view text);
 // The stored rich text of page n: its body without the trailer byte, deciphered with --password
-// when the page is protected. Returns false after saying on `err` why it cannot.
+// when the page is protected, opened with its passphrase (PassphraseOfPage) when it is sealed. Returns false after saying on `err` why it cannot.
 bool ReadPageText(const Args& args, const std::string& dataSet, int n, std::string& text, std::ostream& err);
+
+// The passphrase in a file (one line ending after it is dropped); throws std::invalid_argument
+// when the file cannot be read.
+protect::SecretBytes ReadPassphraseFile(const std::string& path);
+// The passphrase of sealed page n: from --passphrase-file, else typed at the terminal when the
+// command runs on one; nothing otherwise.
+std::optional<protect::SecretBytes> PassphraseOfPage(const Args& args, int n);
+// The passphrase a page is to be sealed with: from --passphrase-file, else typed twice at the
+// terminal. Throws std::invalid_argument when there is none, the two differ, or it is too short.
+protect::SecretBytes NewPassphrase(const Args& args);
 
 // The data set a command works on: --data, else data.jb in the program folder.
 std::string DataSetPath(const Args& args);

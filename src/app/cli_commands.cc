@@ -12,20 +12,30 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "path, page count, data file size, bytes held by live page bodies",
          "info [--data PATH]", {}, {}, 0, RunInfo},
-        {"list", "one line per page: number, ID, created, modified, reminder, ro/rw, protected/open",
+        {"list", "one line per page: number, ID, created, modified, reminder, ro/rw, sealed/protected/open",
          "list [--data PATH] [--json]\n  Tab-separated columns: number, ID, created (yyyy-mm-dd), modified,\n"
-         "  reminder (yyyy-mm-ddThh:mm:ss or -), ro|rw|deleted|damaged, protected|open.",
+         "  reminder (yyyy-mm-ddThh:mm:ss or -), ro|rw|deleted|damaged, sealed|protected|open.",
          {}, {"json"}, 0, RunList},
         {"dump", "the stored body of a page without its trailer byte",
-         "dump N [--data PATH] [--password P]", {"password"}, {}, 1, RunDump},
+         "dump N [--data PATH] [--password P | --passphrase-file F]\n"
+         "  A sealed page needs its passphrase: read from the file F, or typed at the terminal.",
+         {"password", "passphrase-file"}, {}, 1, RunDump},
         {"purge", "remove the records of deleted pages from the header file", "purge [--data PATH]", {}, {}, 0, RunPurge},
         {"pack", "copy the live page bodies into a new data file and drop deleted records",
          "pack [--data PATH]", {}, {}, 0, RunPack},
         {"show", "the plain text of a page (or its stored rich text with --rtf)",
-         "show N [--data PATH] [--password P] [--rtf]", {"password"}, {"rtf"}, 1, RunShow},
+         "show N [--data PATH] [--password P | --passphrase-file F] [--rtf]\n"
+         "  A sealed page needs its passphrase: read from the file F (one line ending after it is\n"
+         "  dropped), or typed at the terminal. A wrong one, or a damaged page, is refused.",
+         {"password", "passphrase-file"}, {"rtf"}, 1, RunShow},
         {"add", "add a new last page from a .txt or .rtf file, or from standard input",
-         "add [--data PATH] [--file F] [--read-only] [--password P] [--reminder yyyy-mm-ddThh:mm]",
-         {"file", "password", "reminder"}, {"read-only"}, 0, RunAdd},
+         "add [--data PATH] [--file F] [--read-only] [--password P | --seal [--passphrase-file F]]\n"
+         "    [--reminder yyyy-mm-ddThh:mm]\n"
+         "  --seal stores the page sealed: its text enciphered under a key derived from a passphrase of\n"
+         "  at least 10 characters, read from the file F or typed twice at the terminal. No one can\n"
+         "  read a sealed page without its passphrase, and a forgotten passphrase cannot be recovered.\n"
+         "  A sealed page's words go into no index: searches do not find it.",
+         {"file", "password", "reminder", "passphrase-file"}, {"read-only", "seal"}, 0, RunAdd},
         {"reindex", "rebuild the data set's index file from all its pages", "reindex [--data PATH]", {}, {}, 0, RunReindex},
         {"search", "run a query and print the pages it finds",
          "search \"QUERY\" [--data PATH] [--sort page|creation|modified|reminder] [--after DATE] [--before DATE]\n"

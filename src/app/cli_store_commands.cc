@@ -31,6 +31,18 @@ int RunInfo(const Args& args, std::ostream& out, std::ostream&) {
     return 0;
 }
 
+namespace {
+
+// Whether a protected page is sealed: its body, deciphered under its stored key, says so.
+bool IsSealed(const HeaderRecord& r, File& data) {
+    std::string body(static_cast<std::size_t>(r.end - r.start), '\0');
+    data.Seek(r.start);
+    data.ReadExactly(body.data(), body.size());
+    return protect::IsSealedPage(r.Password(), body);
+}
+
+}  // namespace
+
 int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     PageStore store;
     const std::string dataSet = DataSetPath(args);
@@ -57,15 +69,17 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
             }
         }
         const bool isProtected = !r.Password().empty();
+        const bool isSealed = isProtected && state != "damaged" && state != "deleted" && IsSealed(r, *data);
         if (json) {
             out << "{\"number\":" << i << ",\"id\":" << JsonString(r.Id()) << ",\"created\":\"" << IsoDateText(r.created)
                 << "\",\"modified\":\"" << IsoDateText(r.modified) << "\",\"reminder\":"
                 << (r.HasReminder() ? "\"" + IsoDateTimeText(r.reminder) + "\"" : std::string("null"))
-                << ",\"state\":\"" << state << "\",\"protected\":" << (isProtected ? "true" : "false") << "}\n";
+                << ",\"state\":\"" << state << "\",\"protected\":" << (isProtected ? "true" : "false")
+                << ",\"sealed\":" << (isSealed ? "true" : "false") << "}\n";
         } else {
             out << i << "\t" << r.Id() << "\t" << IsoDateText(r.created) << "\t" << IsoDateText(r.modified) << "\t"
                 << (r.HasReminder() ? IsoDateTimeText(r.reminder) : "-") << "\t" << state << "\t"
-                << (isProtected ? "protected" : "open") << "\n";
+                << (isSealed ? "sealed" : isProtected ? "protected" : "open") << "\n";
         }
     }
     return damaged == 0 ? 0 : 1;

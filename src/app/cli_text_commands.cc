@@ -1,5 +1,6 @@
 // The CLI commands that read and write page text: show and add.
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -67,20 +68,37 @@ int RunShow(const Args& args, std::ostream& out, std::ostream& err) {
 
 int RunAdd(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string dataSet = DataSetPath(args);
-    const std::string password = args.Value("password").value_or("");
+    std::string password = args.Value("password").value_or("");
     if (args.Has("password")) CheckPassword(password);
+    const bool seal = args.Has("seal");
+    if (seal && args.Has("password")) throw std::invalid_argument("a page is either sealed or has a password");
+    if (!seal && args.Has("passphrase-file")) throw std::invalid_argument("--passphrase-file goes with --seal");
     const double reminder = args.Has("reminder") ? ParseReminder(*args.Value("reminder")) : 0;
+    // Asked before the text is read, which may come from the same terminal.
+    std::optional<protect::SecretBytes> passphrase;
+    if (seal) passphrase = NewPassphrase(args);
     std::string input = ReadInput(args);
     std::string rtf = LooksLikeRtf(input) ? input : richtext::RtfFromPlainText(WithoutLastLineEnd(input));
 
     PageStore store;
     const std::string id = store.NewPageId(dataSet);
-    // The page's index entries go into the index file with the page, before its record.
+    // The page's index entries go into the index file with the page, before its record. A sealed
+    // page has none: its words are never written anywhere.
     StopWords stops(store.Files());
-    IndexAppend entries = PageEntriesAppend(stops, dataSet, id, richtext::PlainTextOf(rtf));
+    IndexAppend entries;
+    if (seal) {
+        const protect::SealKey key = protect::SealKey::Derive(passphrase->View(), protect::SealParamsForNewPages());
+        protect::SealedWrite sealed = protect::SealForStore(key, id, rtf);
+        std::fill(rtf.begin(), rtf.end(), '\0');
+        std::fill(input.begin(), input.end(), '\0');
+        password = std::move(sealed.password);
+        rtf = std::move(sealed.text);
+    } else {
+        entries = PageEntriesAppend(stops, dataSet, id, richtext::PlainTextOf(rtf));
+    }
     int n = 0;
     if (unsigned status = store.AppendPage(dataSet, password, args.Has("read-only"), id, rtf, reminder,
-                                           store.Time().Today(), n, &entries);
+                                           store.Time().Today(), n, seal ? nullptr : &entries);
         status != kStatusOk)
         throw std::runtime_error("Error #" + std::to_string(status) + " occured writing the page");
 

@@ -35,7 +35,7 @@ int HandOver(const char* command, const std::vector<std::string>& valued, const 
 
 }  // namespace
 
-const std::vector<std::string> kExportValued = {"page", "range", "query", "format", "output", "password"};
+const std::vector<std::string> kExportValued = {"page", "range", "query", "format", "output", "password", "passphrase"};
 const std::vector<std::string> kImportValued = {"type"};
 
 int RunExport(const Args& args, std::ostream&, std::ostream& err) { return HandOver("export", kExportValued, args, err); }

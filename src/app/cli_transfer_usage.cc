@@ -4,12 +4,13 @@ extern const char* const kExportUsage;
 extern const char* const kImportUsage;
 const char* const kExportUsage =
     "export (--page N | --range FROM-TO | --query FILE.jqr) -o FILE [--format rtf|txt|html|odt|md|pdf]\n"
-    "       [--no-marks] [--password N=P ...] [--data PATH]\n"
+    "       [--no-marks] [--password N=P ...] [--passphrase N=FILE ...] [--data PATH]\n"
     "  Writes the pages as the window's export does: a page as it is stored; a range or the pages of\n"
     "  a saved query one after another, each opened by a \"---Record Number N begins---\" line and\n"
     "  followed by an empty line (--no-marks leaves both out). The format defaults to the output\n"
     "  file's extension. A protected page is included only with its password (--password N=P for\n"
-    "  page N); without it the page is left out and standard error says so.";
+    "  page N); without it the page is left out and standard error says so. A sealed page likewise\n"
+    "  needs its passphrase, read from a file (--passphrase N=FILE for page N).";
 
 const char* const kImportUsage =
     "import FILE... [--dos] [--type rtf|txt|html|md] [--data PATH]\n"

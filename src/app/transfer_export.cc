@@ -17,6 +17,7 @@
 #include "app/cli_command.h"
 #include "app/transfer_commands.h"
 #include "protect/page_key.h"
+#include "protect/sealed_page.h"
 #include "search/query_files.h"
 #include "store/page_store.h"
 #include "transfer/document_output.h"
@@ -41,6 +42,18 @@ std::map<int, std::string> Passwords(const jb::cli::Args& args) {
         passwords[NumberOf(value.substr(0, eq), "a page number")] = value.substr(eq + 1);
     }
     return passwords;
+}
+
+// --passphrase N=FILE, as often as needed: page number to the file holding its passphrase.
+std::map<int, std::string> PassphraseFiles(const jb::cli::Args& args) {
+    std::map<int, std::string> files;
+    for (const auto& [name, value] : args.options) {
+        if (name != "passphrase") continue;
+        const std::size_t eq = value.find('=');
+        if (eq == std::string::npos) throw std::invalid_argument("--passphrase takes N=FILE, not '" + value + "'");
+        files[NumberOf(value.substr(0, eq), "a page number")] = value.substr(eq + 1);
+    }
+    return files;
 }
 
 // The format named by --format, else by the output file's extension.
@@ -112,6 +125,23 @@ int TransferExport(const std::vector<std::string>& words) {
             return false;
         }
         return true;
+    };
+
+    const std::map<int, std::string> passphraseFiles = PassphraseFiles(args);
+    options.openSealed = [&](int page, const std::string& id, const std::string& stored,
+                             std::string_view body) -> std::optional<jb::protect::SecretBytes> {
+        auto given = passphraseFiles.find(page);
+        if (given == passphraseFiles.end()) {
+            std::cerr << "jotterbase-cli export: page " << page
+                      << " is sealed and left out; give its passphrase with --passphrase " << page << "=FILE\n";
+            return std::nullopt;
+        }
+        const jb::protect::SecretBytes passphrase = jb::cli::ReadPassphraseFile(given->second);
+        auto opened = jb::protect::OpenSealedPage(passphrase.View(), id, stored, body);
+        if (!opened)
+            std::cerr << "jotterbase-cli export: page " << page << ": " << jb::protect::kWrongPassphrase
+                      << "; the page is left out\n";
+        return opened;
     };
 
     jb::transfer::PageAssembly r1;

@@ -1,8 +1,10 @@
 // The password lock of the main window: the password attribute, the Set Password dialog's
 // answers, and the panel that keeps a protected page's text out of the editor until its
-// password is typed. TMainForm members, built with the window.
+// password is typed, or a sealed page's until its passphrase opens it. TMainForm members, built
+// with the window.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +21,8 @@
 #include "protect/page_key.h"
 #include "protect/password_forms.h"
 #include "protect/decipher.h"
+#include "protect/seal_forms.h"
+#include "protect/sealed_page.h"
 #include "search/query_files.h"
 #include "store/dataset_paths.h"
 #include "store/io_error.h"
@@ -36,6 +40,14 @@ std::string ReadWholeFile(FileSystem& files, const std::string& path) {
     return bytes;
 }
 
+// The wait cursor while a key is derived (a third of a second or so).
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace
 
 void TMainForm::BuildProtection() {
@@ -48,6 +60,7 @@ void TMainForm::BuildProtection() {
     PasswordPanel = new QFrame(EditBox->parentWidget());
     PasswordPanel->setObjectName("PasswordPanel");
     auto* title = new QLabel("Protected Page", PasswordPanel);
+    title->setObjectName("PwTitle");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -69,7 +82,9 @@ void TMainForm::BuildProtection() {
     auto* entry = new QHBoxLayout;
     entry->addWidget(image);
     auto* field = new QVBoxLayout;
-    field->addWidget(new QLabel("Enter Password:", PasswordPanel));
+    auto* prompt = new QLabel("Enter Password:", PasswordPanel);
+    prompt->setObjectName("PwPrompt");
+    field->addWidget(prompt);
     field->addWidget(EditPw);
     entry->addLayout(field);
     rows->addLayout(entry);
@@ -88,6 +103,8 @@ void TMainForm::BuildProtection() {
             [this] { RunGuarded([this] { PwButtonClick(); }); });
     connect(PwCancelButton, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { Button2Click(); }); });
+
+    connect(MMenuSeal, &QAction::triggered, this, [this] { RunGuarded([this] { MMenuSealClick(); }); });
 
     hooks.enablePassword = [](TMainForm& f) { f.EnablePw(); };
     hooks.passwordBoxClicked = [](TMainForm& f, bool ticked) { f.PasswordBoxClicked(ticked); };
@@ -112,7 +129,10 @@ void TMainForm::PasswordBoxClicked(bool ticked) {
         return;
     }
     ws.password.clear();
+    // Unticking the attribute of a sealed page removes its seal too: it is stored in clear.
+    ws.seal.reset();
     MMenuPassword->setChecked(false);
+    MMenuSeal->setChecked(false);
     SetModified(true);
 }
 
@@ -195,6 +215,7 @@ void TMainForm::EnablePw() {
     SetModified(false);
     SetLockedControls(false);
     PasswordPanel->setEnabled(true);
+    ShowLockKind(LockedPageIsSealed());
     QPalette palette = PasswordPanel->palette();
     palette.setColor(QPalette::Window, EditBox->palette().color(QPalette::Base));
     PasswordPanel->setPalette(palette);
@@ -219,7 +240,101 @@ void TMainForm::DisablePw() {
     EditBox->setEnabled(true);
 }
 
+bool TMainForm::LockedPageIsSealed() {
+    // Without its read-out file the page cannot be unlocked either way: it shows as protected.
+    const std::string readOut = CompanionPath(ws.dataSet, ".tpm");
+    if (!store.Files().Exists(readOut)) return false;
+    return protect::IsSealedPage(ws.password, ReadWholeFile(store.Files(), readOut));
+}
+
+void TMainForm::ShowLockKind(bool sealed) {
+    sealedLock_ = sealed;
+    PasswordPanel->findChild<QLabel*>("PwTitle")->setText(sealed ? "Sealed Page" : "Protected Page");
+    PasswordPanel->findChild<QLabel*>("PwPrompt")->setText(sealed ? "Enter Passphrase:" : "Enter Password:");
+    EditPw->setAccessibleName(sealed ? "Passphrase" : "Password");
+    EditPw->setMaxLength(sealed ? 32767 : protect::kMaxPassword);
+    EditPw->setMinimumWidth(sealed ? 220 : 0);
+    PasswordPanel->adjustSize();
+}
+
+void TMainForm::OpenSealedLock() {
+    std::string passphrase = protect::PassphraseBytes(EditPw->text());
+    EditPw->clear();
+    const std::string readOut = CompanionPath(ws.dataSet, ".tpm");
+    std::optional<protect::SealKey> key;
+    std::optional<protect::SecretBytes> text;
+    {
+        WaitCursor wait;
+        text = protect::OpenSealedPage(passphrase, ws.pageId, ws.password, ReadWholeFile(store.Files(), readOut), &key);
+    }
+    protect::WipeString(passphrase);
+    if (!text) {
+        ui::ShowInformation(dialogs, this, protect::kWrongPassphraseMessage);
+        EditPw->setFocus();
+        return;
+    }
+    DisablePw();
+    ws.seal = std::move(key);
+    MMenuSeal->setChecked(true);
+    LoadEditor(text->View());
+    text.reset();
+    SetModified(false);
+    EditBox->document()->setModified(false);
+    store.Files().Remove(readOut);
+    HighlightUnlockedPage();
+}
+
+void TMainForm::HighlightUnlockedPage() {
+    // In a query the page shows its first occurrence, or gives way to the next page of the
+    // query when it holds none. A query without highlighting (the reminders) keeps its page.
+    if (QueryMode() && !NoHighlight) {
+        HighlightPos = 0;
+        if (!DoHighlight(search::TextOfBytes(QueryList.front()))) ButtonUpClick();
+    }
+}
+
+void TMainForm::MMenuSealClick() {
+    MMenuSeal->setChecked(ws.seal.has_value());  // the mark follows the page, not the click
+    if (PwLocked()) return;
+    ui::SealAnswer answer = dialogs.AskSeal(this, ws.seal.has_value());
+    if (answer.action == ui::SealAnswer::Action::kSeal) {
+        std::optional<protect::SealKey> key;
+        {
+            WaitCursor wait;
+            key = protect::SealKey::Derive(answer.passphrase, protect::SealParamsForNewPages());
+        }
+        protect::WipeString(answer.passphrase);
+        // A password-protected page becomes sealed: the stored key replaces its password, and
+        // being set already, keeps the Set Password dialog away when the box is ticked.
+        ws.seal = std::move(key);
+        ws.password = protect::RandomStoredKey();
+        CheckBoxPassword->setChecked(true);
+        MMenuPassword->setChecked(true);
+    } else if (answer.action == ui::SealAnswer::Action::kRemove) {
+        ws.seal.reset();
+        CheckBoxPassword->setChecked(false);  // its handler clears the password: stored in clear
+        ws.password.clear();
+    } else {
+        return;
+    }
+    MMenuSeal->setChecked(ws.seal.has_value());
+    EditBox->document()->setModified(true);
+    SetModified(true);
+}
+
+TMainForm::StoredPage TMainForm::PageForStore() {
+    std::string rtf = EditorRtf();
+    if (!ws.seal) return {ws.password, std::move(rtf)};
+    protect::SealedWrite sealed = protect::SealForStore(*ws.seal, ws.pageId, rtf);
+    protect::WipeString(rtf);
+    return {std::move(sealed.password), std::move(sealed.text)};
+}
+
 void TMainForm::PwButtonClick() {
+    if (sealedLock_) {
+        OpenSealedLock();
+        return;
+    }
     if (!protect::PasswordMatches(EditPw->text(), ws.password)) {
         ui::ShowInformation(
             dialogs, this,
@@ -241,12 +356,7 @@ void TMainForm::PwButtonClick() {
     SetModified(false);
     EditBox->document()->setModified(false);
     store.Files().Remove(readOut);
-    // In a query the page shows its first occurrence, or gives way to the next page of the
-    // query when it holds none. A query without highlighting (the reminders) keeps its page.
-    if (QueryMode() && !NoHighlight) {
-        HighlightPos = 0;
-        if (!DoHighlight(search::TextOfBytes(QueryList.front()))) ButtonUpClick();
-    }
+    HighlightUnlockedPage();
 }
 
 void TMainForm::Button2Click() {

@@ -1,6 +1,7 @@
 #include "spelling/spelling_commands.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -62,6 +63,8 @@ void SpellingCommands::CheckSpellingButtonClick() {
     bool complete = true;
     if (run.Next()) {
         TSpellCheckForm form(run, window_.dialogs, &window_);
+        // A sealed page's words are written to no file, the user dictionary neither.
+        if (window_.ws.seal) form.AddWordButton->setEnabled(false);
         if (runCheckDialog) {
             runCheckDialog(form);
         } else {

@@ -8,6 +8,7 @@
 #include "editor/rtf_bridge.h"
 #include "protect/decipher.h"
 #include "protect/page_key.h"
+#include "protect/sealed_page.h"
 #include "search/query_files.h"
 #include "store/io_error.h"
 #include "store/page_id_table.h"
@@ -56,6 +57,13 @@ bool PageAssembly::ReadPageText(PageStore& store, const std::string& dataSet, in
     PageInfo info;
     if (unsigned status = store.ReadPageBody(dataSet, n, info, text); status != kStatusOk)
         throw IoError(dataSet, "Page " + std::to_string(n) + " cannot be read (status " + std::to_string(status) + ")");
+    if (!info.password.empty() && protect::IsSealedPage(info.password, text)) {
+        std::optional<protect::SecretBytes> opened;
+        if (options.openSealed) opened = options.openSealed(n, info.id, info.password, text);
+        if (!opened) return false;
+        text.assign(opened->View());  // no trailer byte: the sealed text is the rich text alone
+        return true;
+    }
     if (!info.password.empty()) {
         if (!options.unlock || !options.unlock(n, info.password)) return false;
         text = Rc4Bytes(PageKey(info.password), text);
@@ -75,6 +83,7 @@ void PageAssembly::AppendRange(PageStore& store, const std::string& dataSet, int
         AppendPage(text);
         if (options.marks) AppendLine(QString());
     }
+    protect::WipeString(text);
 }
 
 void PageAssembly::AppendQuery(PageStore& store, const std::string& dataSet, const std::vector<std::string>& lines,
@@ -96,6 +105,7 @@ void PageAssembly::AppendQuery(PageStore& store, const std::string& dataSet, con
         if (options.marks) AppendLine(QString());
         if (options.pendingEvents) options.pendingEvents();
     }
+    protect::WipeString(text);
 }
 
 }  // namespace jb::transfer

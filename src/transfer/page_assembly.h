@@ -7,10 +7,12 @@
 #include <QString>
 #include <QTextDocument>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "protect/sealed_payload.h"
 #include "store/page_store.h"
 
 namespace jb::transfer {
@@ -22,6 +24,12 @@ struct AssemblyOptions {
     // Asked for each protected page, with its number and stored password: true when the user
     // gave the password (the page is deciphered and included), false to leave it out.
     std::function<bool(int page, const std::string& password)> unlock;
+    // Asked for each sealed page, with its number, its ID and its stored body (as ReadPageBody
+    // gives it) and stored password: the page's rich text when the user gave its passphrase,
+    // nothing to leave it out. A sealed page is never offered to `unlock`.
+    std::function<std::optional<protect::SecretBytes>(int page, const std::string& id, const std::string& password,
+                                                      std::string_view storedBody)>
+        openSealed;
     // The progress bar, 0..100.
     std::function<void(int percent)> progress;
     // Lets the window system process pending events between query pages.

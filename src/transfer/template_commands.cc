@@ -26,6 +26,8 @@ const char* const kExists =
     "choose another filename";
 const char* const kTooLong =
     "The maximum allowable length of templates is 50 lines. Shorten the current page and try again.";
+const char* const kSealedTemplate =
+    "A sealed page cannot be saved as a template: a template is stored in clear.";
 
 // Template files end in ".tp": any other name gets it appended (so "notes.txt" becomes "notes.txt.tp").
 QString WithTemplateExtension(const QString& path) {
@@ -69,6 +71,11 @@ TemplateCommands::TemplateCommands(workspace::TMainForm& window) : QObject(&wind
 }
 
 void TemplateCommands::Saveastemplate1Click() {
+    // A template is a file in clear: a sealed page's text never goes into one.
+    if (window_.ws.seal) {
+        ui::ShowInformation(window_.dialogs, &window_, kSealedTemplate);
+        return;
+    }
     const QString folder = QString::fromStdString(window_.programFolder);
     const auto ask = [&] {
         const QString chosen = window_.dialogs.AskSaveFile(&window_, "Save the current page as a template", folder,

@@ -7,6 +7,7 @@
 #include "datasets/dataset_commands.h"
 #include "datasets/progress_form.h"
 #include "protect/password_forms.h"
+#include "protect/sealed_page.h"
 #include "search/query_files.h"
 #include "workspace/main_form.h"
 
@@ -37,6 +38,16 @@ AssemblyOptions WindowAssemblyOptions(workspace::TMainForm& window, QWidget* dia
     options.unlock = [&window, dialog](int page, const std::string& password) {
         return window.dialogs.AskPagePassword(dialog, QString("Page number %1 is encrypted.").arg(page),
                                               protect::UpperAscii(password));
+    };
+    options.openSealed = [&window, dialog](int page, const std::string& id, const std::string& password,
+                                           std::string_view body) {
+        std::optional<protect::SecretBytes> opened;
+        window.dialogs.AskPagePassphrase(dialog, QString("Page number %1 is sealed.").arg(page),
+                                         [&](const std::string& passphrase) {
+                                             opened = protect::OpenSealedPage(passphrase, id, password, body);
+                                             return opened.has_value();
+                                         });
+        return opened;
     };
     options.progress = [&progress](int percent) { progress.Set(percent); };
     // The user's input waits: a second export, or a closed window, must not run inside this one.

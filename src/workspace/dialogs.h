@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,13 @@ struct SavedFile {
 struct OpenedFiles {
     QStringList paths;  // in the dialog's order
     int typeIndex = 0;  // the file type selected when the dialog closed
+};
+
+// What the Seal dialog answered. The passphrase is UTF-8; the caller wipes it after use.
+struct SealAnswer {
+    enum class Action { kCancel, kSeal, kRemove };
+    Action action = Action::kCancel;
+    std::string passphrase;  // for kSeal: typed twice, at least 10 characters
 };
 
 // The caption of the program's message boxes, and the one of the unsaved-changes prompt.
@@ -113,6 +121,19 @@ public:
     // user typed it (letter case aside) and pressed OK; false on Cancel: the caller leaves the
     // page out.
     virtual bool AskPagePassword(QWidget*, const QString& /*pageLabel*/, const std::string& /*expectedPassword*/) {
+        return false;
+    }
+
+    // The Seal dialog (TSealForm): a new passphrase typed twice, with the warning that a
+    // forgotten one cannot be recovered; for a page that is `sealed` already, also the removal
+    // of the seal.
+    virtual SealAnswer AskSeal(QWidget*, bool /*sealed*/) { return {}; }
+
+    // The passphrase of a sealed page for export or print (TEnterPassphraseForm, modal, with
+    // `pageLabel`): each passphrase typed (UTF-8) goes to `tryOpen` until it takes one (true)
+    // or the user cancels (false: the caller leaves the page out).
+    virtual bool AskPagePassphrase(QWidget*, const QString& /*pageLabel*/,
+                                   const std::function<bool(const std::string&)>& /*tryOpen*/) {
         return false;
     }
 };

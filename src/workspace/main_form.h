@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "protect/sealed_payload.h"
 #include "remind/ticker.h"
 #include "settings/program_folder.h"
 #include "settings/settings.h"
@@ -108,6 +109,9 @@ struct WorkspaceState {
     int pageNumber = 0;
     std::string pageId;    // empty for a page not yet written
     std::string password;  // empty when the page is not protected
+    // The key of a sealed page the user has opened or sealed: while set, every write of the
+    // page seals its text under it, and its words go into no index. Wiped when the page is left.
+    std::optional<protect::SealKey> seal;
     double created = 0;
     double modified = 0;
     bool zapInProgress = false;
@@ -251,8 +255,12 @@ public:
     // The panel's OK and Cancel.
     void PwButtonClick();
     void Button2Click();
+    // Page Attributes > Sealed...: the Seal dialog, and what it answered.
+    void MMenuSealClick();
     // The current page is locked behind the password panel.
     bool PwLocked() const;
+    // The locked page is a sealed page (the panel asks for its passphrase).
+    bool SealedLocked() const { return PwLocked() && sealedLock_; }
     // Removes the lock of a locked page and its read-out file, as leaving the page does. Run
     // before the current data set changes, since the read-out file lies beside the data set.
     void ReleaseLock();
@@ -412,6 +420,7 @@ public:
     QAction* MMenuPrevious;
     QAction* Readonly1;
     QAction* MMenuPassword;
+    QAction* MMenuSeal;  // Page Attributes > "&Sealed...": seal, change or remove the seal
     QAction* MMenuRemind;
     QAction* AutomaticUpdate1;
     QAction* MMenuUndo;
@@ -518,6 +527,22 @@ private:
     bool settingPickers_ = false;
     bool closed_ = false;
     bool flashInverted_ = false;
+    // What the store is given for the page on screen: its stored password and its text, the
+    // text sealed under the page's key when it is sealed (a fresh nonce and stored key).
+    struct StoredPage {
+        std::string password;
+        std::string text;
+    };
+    StoredPage PageForStore();
+    // A sealed page's lock: its passphrase opens it (PwButtonClick for such a page).
+    void OpenSealedLock();
+    // After a page is unlocked in a query: its first occurrence, or the next page of the query.
+    void HighlightUnlockedPage();
+    // The panel's title, prompt and field for a protected or a sealed page.
+    void ShowLockKind(bool sealed);
+    // Whether the page in the read-out file is sealed (deciphered under its stored key).
+    bool LockedPageIsSealed();
+    bool sealedLock_ = false;
     // The toolbar controls the password lock disabled, to enable again when it is removed.
     std::vector<QWidget*> pwDisabled_;
     std::vector<QAction*> pwDisabledActions_;

@@ -280,6 +280,7 @@ void TMainForm::BuildMenus() {
     MMenuPrevious = Action(this, "MMenuPrevious", "&Previous Page", QKeySequence("Shift+F9"));
     Readonly1 = Action(this, "Readonly1", "&Read only", QKeySequence("Ctrl+O"), true);
     MMenuPassword = Action(this, "MMenuPassword", "Pass&word Protected", QKeySequence("Ctrl+P"), true);
+    MMenuSeal = Action(this, "MMenuSeal", "&Sealed...", QKeySequence(), true);
     MMenuRemind = Action(this, "MMenuRemind", "Re&mind-date set", RefineOrRemindKey(), true);
     AutomaticUpdate1 = Action(this, "AutomaticUpdate1", "Automat&ic Update", QKeySequence("Shift+Ctrl+U"), true);
     PageMenu->addActions({MMenuAdd, MMenuUpdate, MMenuZap});
@@ -295,7 +296,7 @@ void TMainForm::BuildMenus() {
     PageMenu->addSeparator();
     QMenu* attributes = PageMenu->addMenu("Page Attri&butes");
     attributes->setObjectName("PageAttributes1");
-    attributes->addActions({Readonly1, MMenuPassword});
+    attributes->addActions({Readonly1, MMenuPassword, MMenuSeal});
     PageMenu->addActions({MMenuRemind, AutomaticUpdate1});
 
     EditMenu = bar->addMenu("&Edit");

@@ -134,6 +134,7 @@ bool TMainForm::UpdateButtonClick() {
     // in between would leave its ID in both data sets, or twice in one.
     std::optional<DataSetLock> hold;
     bool newPage = false;
+    StoredPage page;
     try {
         hold.emplace(ws.dataSet);
         // A page without an ID has never been written: it becomes the last page as the data set
@@ -149,7 +150,8 @@ bool TMainForm::UpdateButtonClick() {
         // The page's new index entries go into the index file with the page, before its record,
         // so that the page can be found whenever the program stops; the list gets them once it
         // is stored.
-        if (EditorHasLines() && !ws.zapInProgress) {
+        // A sealed page's words are never written anywhere.
+        if (EditorHasLines() && !ws.zapInProgress && !ws.seal) {
             if (!indexList.Loaded()) LoadIndex(indexList, ws.dataSet);
             entries = PageEntries(indexList.Stops(), ws.dataSet, ws.pageId, EditorPlainText());
             const WordIndex& present = std::as_const(indexList).Entries();
@@ -160,15 +162,17 @@ bool TMainForm::UpdateButtonClick() {
             // The box names the new page unless the user typed another number there (Update may
             // run on the way to it).
             const bool boxNamesPage = EditRecNum->text() == QString::number(ws.pageNumber);
-            status = store.AppendPage(ws.dataSet, ws.password, ReadOnlyTicked(), ws.pageId, EditorRtf(), reminder,
+            page = PageForStore();
+            status = store.AppendPage(ws.dataSet, page.password, ReadOnlyTicked(), ws.pageId, page.text, reminder,
                                       ws.created, ws.pageNumber, &append);
             if (boxNamesPage) EditRecNum->setText(QString::number(ws.pageNumber));
         } else {
             // Another program may have renumbered the page since it was shown. The box keeps a
             // number the user typed (Update may run on the way to it) unless the page moved.
             const int shownAs = ws.pageNumber;
-            status = store.UpdatePage(ws.dataSet, ws.pageNumber, ws.password, ws.zapInProgress, ReadOnlyTicked(),
-                                      ws.pageId, EditorRtf(), reminder, ws.created, &append);
+            page = PageForStore();
+            status = store.UpdatePage(ws.dataSet, ws.pageNumber, page.password, ws.zapInProgress, ReadOnlyTicked(),
+                                      ws.pageId, page.text, reminder, ws.created, &append);
             if (ws.pageNumber != shownAs) EditRecNum->setText(QString::number(ws.pageNumber));
         }
     } catch (...) {
@@ -187,6 +191,8 @@ bool TMainForm::UpdateButtonClick() {
         return false;
     }
     SetModified(false);
+    // A sealed page's stored key is new at every write.
+    if (ws.seal) ws.password = page.password;
     if (!entries.empty()) {
         // Entries the file could not take stay in the list, which is written whole at the end.
         indexList.Entries().AddAll(std::move(entries));
@@ -230,10 +236,11 @@ void TMainForm::ZapButtonClick() {
     // it holds now: it may have changed among the deleted pages, or on screen before the move,
     // since its entries there were made.
     IndexAppend append;
-    if (ws.deletedPagesMode && EditorHasLines())
+    if (ws.deletedPagesMode && EditorHasLines() && !ws.seal)
         append = PageEntriesAppend(indexList.Stops(), target, ws.pageId, EditorPlainText());
     int placed = -1;
-    unsigned status = store.UpdatePage(target, placed, ws.password, false, ReadOnlyTicked(), ws.pageId, EditorRtf(),
+    const StoredPage page = PageForStore();
+    unsigned status = store.UpdatePage(target, placed, page.password, false, ReadOnlyTicked(), ws.pageId, page.text,
                                        reminder, ws.created, append.text.empty() ? nullptr : &append);
     if (status != 0) {
         hold.reset();
@@ -266,6 +273,7 @@ void TMainForm::ZapButtonClick() {
     const std::string removedId = ws.pageId;
     ws.pageId.clear();
     ws.password.clear();
+    ws.seal.reset();
     ShowAfterZap(ws.pageNumber, removedId);
     CaptionRefresh();
 }

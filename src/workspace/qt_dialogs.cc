@@ -11,6 +11,7 @@
 
 #include "editor/font_form.h"
 #include "protect/password_forms.h"
+#include "protect/seal_forms.h"
 #include "remind/remind_date_form.h"
 
 namespace jb::ui {
@@ -121,6 +122,19 @@ bool QtDialogs::AskPagePassword(QWidget* parent, const QString& pageLabel, const
     form->PNLabel->setText(pageLabel);
     form->ExpectedPassword = expectedPassword.substr(0, protect::kMaxPassword);
     return form->exec() == QDialog::Accepted;
+}
+
+SealAnswer QtDialogs::AskSeal(QWidget* parent, bool sealed) {
+    protect::TSealForm form(*this, parent, sealed);
+    if (form.exec() != QDialog::Accepted) return {};
+    return form.Answer();
+}
+
+bool QtDialogs::AskPagePassphrase(QWidget* parent, const QString& pageLabel,
+                                  const std::function<bool(const std::string&)>& tryOpen) {
+    protect::TEnterPassphraseForm form(*this, parent, tryOpen);
+    form.PNLabel->setText(pageLabel);
+    return form.exec() == QDialog::Accepted;
 }
 
 }  // namespace jb::ui

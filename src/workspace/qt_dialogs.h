@@ -36,6 +36,9 @@ public:
     QString AskSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
                         const QString& defaultSuffix) override;
     bool AskPagePassword(QWidget* parent, const QString& pageLabel, const std::string& expectedPassword) override;
+    SealAnswer AskSeal(QWidget* parent, bool sealed) override;
+    bool AskPagePassphrase(QWidget* parent, const QString& pageLabel,
+                           const std::function<bool(const std::string&)>& tryOpen) override;
 
     protect::TEnterPasswordForm* EnterPasswordForm = nullptr;
     remind::TGetRemindDateForm* GetRemindDateForm = nullptr;

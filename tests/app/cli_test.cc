@@ -43,7 +43,7 @@ TEST_F(CliTest, ListShowsEveryPageWithItsAttributes) {
               "3\t0000000D\t2026-12-04\t2026-12-10\t-\tdeleted\topen\n");
     CliRun json = Cli("list --json" + Data());
     EXPECT_NE(json.out.find("{\"number\":1,\"id\":\"0000000B\",\"created\":\"2026-12-04\",\"modified\":\"2026-12-10\","
-                            "\"reminder\":\"2026-12-14T14:30:00\",\"state\":\"rw\",\"protected\":true}\n"),
+                            "\"reminder\":\"2026-12-14T14:30:00\",\"state\":\"rw\",\"protected\":true,\"sealed\":false}\n"),
               std::string::npos)
         << json.out;
 }

@@ -12,6 +12,7 @@
 
 #include "editor/font_form.h"
 #include "protect/password_forms.h"
+#include "protect/seal_forms.h"
 #include "remind/remind_date_form.h"
 #include "spelling/spell_check_form.h"
 #include "spelling/spelling_commands.h"
@@ -66,6 +67,8 @@ class DialogSurveyTest : public MainFormTest {
         // The production Dialogs' own forms (the tests answer in their place), children of the
         // window as there.
         new protect::TEnterPasswordForm(dialogs, &f);
+        new protect::TSealForm(dialogs, &f, true);
+        new protect::TEnterPassphraseForm(dialogs, &f, [](const std::string&) { return false; });
         new remind::TGetRemindDateForm(&f);
         new editor::TFontForm(&f);
         const QList<QDialog*> all = f.findChildren<QDialog*>();

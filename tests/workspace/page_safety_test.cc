@@ -202,7 +202,7 @@ TEST_F(PageSafetyTest, NoCommandTouchesALockedPage) {
         f.DeletePage1,  f.Readonly1,     f.MMenuPassword, f.MMenuRemind,   f.MMenuUndo,
         f.MMenuRedo,    f.MMenuCut,      f.MenuItem9715,  f.RMenuFont,     f.Insertobject1,
         f.findChild<QAction*>("MMenuPaste"), PopupItem("Cu&t"), PopupItem("&Paste"),
-        f.MMenuExitNoUpdate};
+        f.MMenuExitNoUpdate, f.MMenuSeal};
     for (QAction* a : pageCommands) {
         SCOPED_TRACE(a->text().toStdString());
         EXPECT_FALSE(a->isEnabled());
@@ -227,7 +227,7 @@ TEST_F(PageSafetyTest, NoCommandTouchesALockedPage) {
     // Unlocked, the page's commands are back; the page is as stored.
     Unlock("secret");
     EXPECT_EQ("page 1", EditorText());
-    for (QAction* a : {f.MMenuAdd, f.MMenuZap, f.AddPage1, f.DeletePage1, f.Readonly1, f.MMenuPassword})
+    for (QAction* a : {f.MMenuAdd, f.MMenuZap, f.AddPage1, f.DeletePage1, f.Readonly1, f.MMenuPassword, f.MMenuSeal})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_FALSE(f.MMenuUpdate->isEnabled()) << "nothing to update yet";
 }

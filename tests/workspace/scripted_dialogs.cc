@@ -55,6 +55,33 @@ bool ScriptedDialogs::AskPagePassword(QWidget*, const QString& pageLabel, const 
     return answer;
 }
 
+void ScriptedDialogs::ExpectSeal(ui::SealAnswer answer) { seals_.push_back(std::move(answer)); }
+
+void ScriptedDialogs::ExpectPagePassphrase(std::optional<std::string> typed) { passphrases_.push_back(std::move(typed)); }
+
+ui::SealAnswer ScriptedDialogs::AskSeal(QWidget*, bool sealed) {
+    sealRequests.push_back(sealed);
+    if (seals_.empty()) {
+        ADD_FAILURE() << "unexpected Seal dialog";
+        return {};
+    }
+    ui::SealAnswer answer = seals_.front();
+    seals_.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::AskPagePassphrase(QWidget*, const QString& pageLabel,
+                                        const std::function<bool(const std::string&)>& tryOpen) {
+    passphraseRequests.push_back(pageLabel);
+    if (passphrases_.empty()) {
+        ADD_FAILURE() << "unexpected passphrase dialog: " << pageLabel.toStdString();
+        return false;
+    }
+    const std::optional<std::string> typed = passphrases_.front();
+    passphrases_.pop_front();
+    return typed && tryOpen(*typed);
+}
+
 ui::MessageButton ScriptedDialogs::ShowMessage(QWidget*, const ui::MessageRequest& request) {
     shown.push_back(request);
     if (messages_.empty()) {

@@ -46,10 +46,16 @@ public:
     void ExpectPrinter(const QString& pdfPath);
     // The next Security dialog ends with OK and the right password (true) or with Cancel.
     void ExpectPagePassword(bool typedRight);
+    // The next Seal dialog ends with this answer.
+    void ExpectSeal(ui::SealAnswer answer);
+    // The next passphrase dialog of a sealed page is typed into once: `typed` goes to its
+    // tryOpen and the dialog ends as that answers; nothing: Cancel.
+    void ExpectPagePassphrase(std::optional<std::string> typed);
     // Every expected message and dialog has been shown.
     bool Done() const {
         return messages_.empty() && dates_.empty() && fonts_.empty() && openFiles_.empty() && saveFiles_.empty() &&
-               pagePasswords_.empty() && typedSaves_.empty() && printers_.empty() && typedOpens_.empty();
+               pagePasswords_.empty() && typedSaves_.empty() && printers_.empty() && typedOpens_.empty() &&
+               seals_.empty() && passphrases_.empty();
     }
 
     ui::MessageButton ShowMessage(QWidget* parent, const ui::MessageRequest& request) override;
@@ -65,6 +71,9 @@ public:
     QString AskSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
                         const QString& defaultSuffix) override;
     bool AskPagePassword(QWidget* parent, const QString& pageLabel, const std::string& expectedPassword) override;
+    ui::SealAnswer AskSeal(QWidget* parent, bool sealed) override;
+    bool AskPagePassphrase(QWidget* parent, const QString& pageLabel,
+                           const std::function<bool(const std::string&)>& tryOpen) override;
 
     std::vector<ui::MessageRequest> shown;  // every message, in order
     std::vector<double> proposedDates;      // what each reminder-date dialog proposed
@@ -88,6 +97,8 @@ public:
         std::string expectedPassword;
     };
     std::vector<PagePasswordRequest> pagePasswordRequests;  // every Security dialog
+    std::vector<bool> sealRequests;                         // every Seal dialog: was the page sealed
+    std::vector<QString> passphraseRequests;                // every passphrase dialog's label
 
 private:
     struct Answer {
@@ -104,6 +115,8 @@ private:
     std::deque<ui::SavedFile> typedSaves_;
     std::deque<QString> printers_;
     std::deque<ui::OpenedFiles> typedOpens_;
+    std::deque<ui::SealAnswer> seals_;
+    std::deque<std::optional<std::string>> passphrases_;
 };
 
 class RecordingDesktop final : public ui::Desktop {

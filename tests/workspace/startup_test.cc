@@ -70,6 +70,7 @@ TEST_F(MainFormTest, WidgetsCarryTheirComponentNamesAndCaptions) {
         {"MMenuZap", "&Delete Page", "Ctrl+D"},    {"MMenuNext", "&Next Page", "Shift+F10"},
         {"MMenuPrevious", "&Previous Page", "Shift+F9"}, {"Readonly1", "&Read only", "Ctrl+O"},
         {"MMenuPassword", "Pass&word Protected", "Ctrl+P"},
+        {"MMenuSeal", "&Sealed...", ""},
         {"MMenuRemind", "Re&mind-date set", "Ctrl+R"}, {"AutomaticUpdate1", "Automat&ic Update", "Ctrl+Shift+U"},
         {"Contents1", "&Contents && Index", "F1"},  {"Exit1", "E&xit", ""},
         {"MMenuExitNoUpdate", "&Exit without Updating", ""},

@@ -93,7 +93,7 @@ TEST_F(WindowKeysTest, KeysReachTheirCommands) {
     auto* attributes = f.findChild<QMenu*>("PageAttributes1");
     ASSERT_NE(nullptr, attributes);
     EXPECT_EQ("Page Attri&butes", attributes->title());
-    EXPECT_EQ((QList<QAction*>{f.Readonly1, f.MMenuPassword}), attributes->actions());
+    EXPECT_EQ((QList<QAction*>{f.Readonly1, f.MMenuPassword, f.MMenuSeal}), attributes->actions());
 
     // Ctrl+A in the editor adds a page; Select All stays on its menu item.
     f.SetModified(false);
