@@ -137,7 +137,7 @@ void TMainForm::SearchFormSearch() {
         SearchForm->hide();
         return;
     }
-    OpenQuery(outcome.storedText, outcome.ids, typed);
+    OpenQuery(outcome.storedText, std::move(outcome.ids), typed);
 
     // The recent searches: the working text first, then every item, replacing the file.
     if (!outcome.workingText.empty()) SearchForm->PutFirst(search::TextOfBytes(outcome.workingText));

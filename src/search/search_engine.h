@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "search/id_order.h"
+#include "search/page_id_list.h"
 #include "search/query_parser.h"
 #include "store/dates.h"
 #include "store/page_store.h"
@@ -58,7 +60,7 @@ struct SearchOutcome {
     bool found = false;
     bool stopped = false;          // an invalid date stopped the search
     std::string storedText;        // the working text plus one space
-    std::vector<std::string> ids;  // page IDs in result order, duplicates kept
+    PageIdList ids;                // page IDs in result order, duplicates kept
     std::string workingText;       // goes to the recent searches when not empty
     bool noHighlight = false;      // selected by date, or empty query text: no highlighting
     std::vector<SearchMessage> messages;  // in the order they arise
@@ -79,10 +81,6 @@ SearchMessage NoPagesMessage();
 // header record points outside the data file.
 SearchOutcome RunSearch(const std::string& queryText, const SearchSettings& settings, const std::string& dataSet,
                         const WordIndex& index, PageStore& store);
-
-// The IDs sorted as strings (bytes compared as unsigned), each once: how the IDs a word finds
-// are ordered.
-std::vector<std::string_view> SortedUniqueIds(std::vector<std::string_view> found);
 
 // The day a date-time falls on, as a whole number of days; dates too far out to name a day
 // count as day 0 (30/12/1899), as the short date text shows them.
