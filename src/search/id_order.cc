@@ -21,33 +21,12 @@ struct IdItem {
 };
 
 
-// Items ordered by key, then the items with equal keys (few) by their whole text. The keys are
-// first packed without changing their order: each byte replaced by its rank among the values
-// that byte takes in these keys, in as few bits as those need (IDs of hexadecimal digits take
-// 4 bits a byte, 32 in all); the packed keys are then sorted in radix passes of 11 bits.
+// Items ordered by key, then the items with equal keys (few) by their whole text.
 void SortByKeyRadix(std::vector<IdItem>& items, const IdList& found) {
     const std::size_t n = items.size();
-    std::array<std::array<std::uint8_t, 256>, 8> present{};
-    for (const IdItem& item : items)
-        for (int b = 0; b < 8; ++b) present[static_cast<std::size_t>(b)][(item.key >> (8 * b)) & 0xFF] = 1;
-    std::array<std::array<std::uint64_t, 256>, 8> packed{};  // per byte: its rank, shifted in place
-    int bits = 0;
-    for (int b = 0; b < 8; ++b) {  // from the least significant byte up
-        std::uint64_t rank = 0;
-        std::array<std::uint64_t, 256>& ranks = packed[static_cast<std::size_t>(b)];
-        for (std::size_t v = 0; v < 256; ++v)
-            if (present[static_cast<std::size_t>(b)][v]) ranks[v] = rank++;
-        const int width = rank <= 1 ? 0 : std::bit_width(rank - 1);
-        for (std::uint64_t& r : ranks) r <<= bits;
-        bits += width;
-    }
-    std::vector<std::uint64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t k = 0;
-        for (int b = 0; b < 8; ++b) k |= packed[static_cast<std::size_t>(b)][(items[i].key >> (8 * b)) & 0xFF];
-        keys[i] = k;
-    }
-    const std::vector<std::uint32_t> at = RadixOrder(keys, bits);
+    std::vector<std::uint64_t> itemKeys(n);
+    for (std::size_t i = 0; i < n; ++i) itemKeys[i] = items[i].key;
+    const std::vector<std::uint32_t> at = StableOrderOfKeys(itemKeys);
     std::vector<IdItem> sorted(n);
     for (std::size_t i = 0; i < n; ++i) sorted[i] = items[at[i]];
     items.swap(sorted);
@@ -147,6 +126,31 @@ std::vector<std::string_view> SortedUniqueIds(std::vector<std::string_view> foun
         if (i == 0 || items[i].key != items[i - 1].key || found[items[i].index] != found[items[i - 1].index])
             ids.push_back(found[items[i].index]);
     return ids;
+}
+
+std::vector<std::uint32_t> StableOrderOfKeys(const std::vector<std::uint64_t>& keys) {
+    const std::size_t n = keys.size();
+    std::array<std::array<std::uint8_t, 256>, 8> present{};
+    for (std::uint64_t key : keys)
+        for (int b = 0; b < 8; ++b) present[static_cast<std::size_t>(b)][(key >> (8 * b)) & 0xFF] = 1;
+    std::array<std::array<std::uint64_t, 256>, 8> packed{};  // per byte: its rank, shifted in place
+    int bits = 0;
+    for (int b = 0; b < 8; ++b) {  // from the least significant byte up
+        std::uint64_t rank = 0;
+        std::array<std::uint64_t, 256>& ranks = packed[static_cast<std::size_t>(b)];
+        for (std::size_t v = 0; v < 256; ++v)
+            if (present[static_cast<std::size_t>(b)][v]) ranks[v] = rank++;
+        const int width = rank <= 1 ? 0 : std::bit_width(rank - 1);
+        for (std::uint64_t& r : ranks) r <<= bits;
+        bits += width;
+    }
+    std::vector<std::uint64_t> packedKeys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = 0;
+        for (int b = 0; b < 8; ++b) k |= packed[static_cast<std::size_t>(b)][(keys[i] >> (8 * b)) & 0xFF];
+        packedKeys[i] = k;
+    }
+    return RadixOrder(packedKeys, bits);
 }
 
 std::vector<std::uint32_t> PositionsById(const std::vector<std::string_view>& ids) {

@@ -48,6 +48,13 @@ std::vector<std::uint32_t> PositionsById(const std::vector<std::string_view>& id
 // their order: radix passes of 11 bits.
 std::vector<std::uint32_t> RadixOrder(const std::vector<std::uint64_t>& keys, int bits);
 
+// The positions 0..n-1 of `keys` in ascending order of the keys, equal ones keeping their order.
+// The keys are first packed without changing their order: each byte replaced by its rank among
+// the values that byte takes in these keys, in as few bits as those need (IDs of hexadecimal
+// digits take 4 bits a byte, 32 in all); the packed keys are then sorted in radix passes of 11
+// bits.
+std::vector<std::uint32_t> StableOrderOfKeys(const std::vector<std::uint64_t>& keys);
+
 // Reorders `positions` (indexes into `keyAt`) by ascending keyAt[position], equal keys keeping
 // their order: radix passes of 11 bits over only the bits in which the keys differ, so keys that
 // share most of their bits (the days of a data set's dates) take few passes.

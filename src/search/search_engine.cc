@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "search/id_order.h"
+#include "search/pages_by_id.h"
 #include "search/phrase_scan.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
@@ -147,6 +148,11 @@ private:
         return idTable_->Find(id);
     }
 
+    const PagesById& PagesInIdOrder() {
+        if (!pagesById_) pagesById_ = PagesByIdOf(snapshot_);
+        return *pagesById_;
+    }
+
     Hits WordHits(const QueryTerm& term);
     Hits PhraseHits(const QueryTerm& term);
     void AppendRelative(const RelativeDate& rel);
@@ -162,6 +168,7 @@ private:
     std::shared_ptr<const HeaderSnapshot> snapshot_;
     const std::vector<HeaderRecord>& headers_;
     const PageIdTable* idTable_ = nullptr;
+    std::shared_ptr<const PagesById> pagesById_;  // made when first needed
     std::string headerPath_;
     Hits r_;
     SearchOutcome out_;
@@ -232,18 +239,26 @@ bool Search::DateFilter(const std::string& dateText, DateComparison comparison, 
         return false;
     }
     const long long day = DayOf(*date);
-    IdList candidates;
-    candidates.reserve(headers_.size());
-    for (const HeaderRecord& h : headers_) {
-        double value = DateOfKind(h, kind);
+    std::vector<std::uint8_t> kept(headers_.size());  // by page
+    for (std::size_t n = 0; n < headers_.size(); ++n) {
+        double value = DateOfKind(headers_[n], kind);
         if (kind == DateKind::kReminder && value < 1.0) continue;
         long long d = DayOf(value);
-        bool keep = comparison == DateComparison::kOnOrBefore ? d <= day
-                    : comparison == DateComparison::kOnOrAfter ? d >= day
-                                                                : d == day;
-        if (keep) candidates.push_back(h.IdView());
+        kept[n] = comparison == DateComparison::kOnOrBefore ? d <= day
+                  : comparison == DateComparison::kOnOrAfter ? d >= day
+                                                              : d == day;
     }
-    Hits sorted{SortedUniqueIds(std::move(candidates)), true};
+    // The candidates' IDs sorted, each once: the kept pages in ID order, pages with equal IDs
+    // giving one.
+    Hits sorted{{}, true};
+    std::uint64_t lastKey = 0;
+    for (const PagesById::Entry& e : PagesInIdOrder().Entries()) {
+        if (!kept[e.page]) continue;
+        const std::uint64_t key = PagesById::IdKeyOf(e.Key());
+        if (!sorted.ids.empty() && key == lastKey) continue;
+        sorted.ids.push_back(e.Id());
+        lastKey = key;
+    }
     // Kept in the result's order; an empty result takes the candidates (each once) as they are.
     if (r_.ids.empty())
         r_ = std::move(sorted);
@@ -252,18 +267,29 @@ bool Search::DateFilter(const std::string& dateText, DateComparison comparison, 
     return true;
 }
 
+// A result of at least one ID for this many pages finds its pages by walking them in ID order;
+// fewer look each ID up.
+constexpr std::size_t kWalkRatio = 32;
+
 void Search::SortResult(int sortKey) {
     // The positions in R of the IDs that name a page, ordered; then the IDs are moved once.
     const std::size_t n = r_.ids.size();
     std::vector<int> page(n);
     std::vector<std::uint32_t> kept;
     kept.reserve(n);
-    constexpr std::size_t kAhead = 16;  // lookups whose slots are on their way from memory
-    if (snapshot_->FileExists())
-        for (std::size_t i = 0; i < std::min(n, kAhead); ++i) snapshot_->IdTable().Prefetch(r_.ids[i]);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && snapshot_->FileExists()) snapshot_->IdTable().Prefetch(r_.ids[i + kAhead]);
-        if ((page[i] = FindPage(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+    if (r_.ordered && snapshot_->FileExists() && n * kWalkRatio >= headers_.size()) {
+        // Many IDs, in order: one walk through the pages in ID order finds them all.
+        PagesById::Walker walker(PagesInIdOrder());
+        for (std::size_t i = 0; i < n; ++i)
+            if ((page[i] = walker.PageOf(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+    } else {
+        constexpr std::size_t kAhead = 16;  // lookups whose slots are on their way from memory
+        if (snapshot_->FileExists())
+            for (std::size_t i = 0; i < std::min(n, kAhead); ++i) snapshot_->IdTable().Prefetch(r_.ids[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && snapshot_->FileExists()) snapshot_->IdTable().Prefetch(r_.ids[i + kAhead]);
+            if ((page[i] = FindPage(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     std::vector<std::uint32_t> order(kept.size());
     if (sortKey == 1 && kept.size() * 16 < headers_.size()) {
