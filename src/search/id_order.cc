@@ -57,14 +57,6 @@ std::vector<IdItem> ItemsInOrder(const IdList& found) {
 
 }  // namespace
 
-// The first 8 bytes of an ID as one big-endian number, zero-padded: IDs in string order never
-// have keys in the opposite order.
-std::uint64_t KeyOfFirst8(std::string_view id) {
-    std::uint64_t key = 0;
-    for (std::size_t b = 0; b < 8; ++b) key = (key << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
-    return key;
-}
-
 // Whether every ID is above the one before it.
 bool StrictlyAscending(const IdList& ids) {
     return std::adjacent_find(ids.begin(), ids.end(), [](std::string_view a, std::string_view b) {

@@ -33,7 +33,16 @@ inline constexpr IdOrder IdLess;
 
 // The first 8 bytes of an ID as one big-endian number, zero-padded: IDs in string order never
 // have keys in the opposite order.
-std::uint64_t KeyOfFirst8(std::string_view id);
+inline std::uint64_t KeyOfFirst8(std::string_view id) {
+    std::uint64_t key = 0;
+    if (id.size() >= 8) {
+        std::memcpy(&key, id.data(), 8);
+        if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+        return key;
+    }
+    for (std::size_t b = 0; b < 8; ++b) key = (key << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
+    return key;
+}
 
 // Whether every ID is above the one before it.
 bool StrictlyAscending(const std::vector<std::string_view>& ids);

@@ -7,8 +7,6 @@
 
 namespace jb::search {
 
-std::uint64_t PagesById::KeyOf(std::string_view id) { return KeyOfFirst8(id); }
-
 std::uint64_t PagesById::IdKeyOf(std::uint64_t key) {
     for (int b = 7; b >= 0; --b)  // from the first byte (the highest) down
         if (((key >> (8 * b)) & 0xFF) == 0) return b == 7 ? 0 : key & ~((std::uint64_t{1} << (8 * (b + 1))) - 1);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/id_order.h"
 #include "store/header_cache.h"
 
 namespace jb::search {
@@ -35,7 +36,7 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
     // The key an ID is looked up by (FindPageById compares the first 8 bytes, zero-padded).
-    static std::uint64_t KeyOf(std::string_view id);
+    static std::uint64_t KeyOf(std::string_view id) { return KeyOfFirst8(id); }
     // The key of the ID the bytes of `key` spell: the bytes after its first zero byte cleared.
     // Equal for two records exactly when their IDs are equal.
     static std::uint64_t IdKeyOf(std::uint64_t key);
