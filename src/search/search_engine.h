@@ -6,9 +6,11 @@
 // or the CLI (standard error) to show their own way.
 //
 // It takes the header records once per search, from memory while the header file is unchanged
-// since an earlier search read it (store/header_cache.h), and answers every page-ID lookup from
-// a table made once per such read (the first page with an ID wins); phrases are found by
-// streaming the data file.
+// since an earlier search read it (store/header_cache.h), and answers page-ID lookups from a
+// table made once per such read (the first page with an ID wins), or, for a large result in ID
+// order and for the candidates of a date filter, by walking the pages in ID order, also made
+// once per read (pages_by_id.h); phrases are found by streaming the data file. The IDs found
+// stay views until the outcome packs them into 8-byte slots (page_id_list.h).
 
 #include <optional>
 #include <string>
