@@ -137,6 +137,7 @@ void TMainForm::SearchFormSearch() {
         SearchForm->hide();
         return;
     }
+    const std::string status = outcome.StatusText();  // before the IDs go to the query
     OpenQuery(outcome.storedText, std::move(outcome.ids), typed);
 
     // The recent searches: the working text first, then every item, replacing the file.
@@ -148,7 +149,7 @@ void TMainForm::SearchFormSearch() {
         ui::ShowError(dialogs, this, QString("Cannot create file %1").arg(recent));
         return;
     }
-    if (SearchMessages) StartTicker(search::TextOfBytes(outcome.StatusText()), true, true);
+    if (SearchMessages) StartTicker(search::TextOfBytes(status), true, true);
     SearchForm->hide();
 }
 
