@@ -159,7 +159,7 @@ void SearchBench(benchmark::State& state, const std::string& dataSet, Query q, b
         search::SearchOutcome o = twin ? search::literal::LiteralSearch(text, s, p.copy->DataSet(), p.index.Entries(), store)
                                        : search::RunSearch(text, s, p.copy->DataSet(), p.index.Entries(), store);
         found = o.ids.size();
-        benchmark::DoNotOptimize(o.ids.data());
+        benchmark::DoNotOptimize(o.ids.size());
     }
     state.counters["pages"] = static_cast<double>(found);
     if (q == Query::kPhrase || q == Query::kPhraseFound) {

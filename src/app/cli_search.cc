@@ -63,7 +63,7 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
     search::SearchOutcome outcome = search::RunSearch(args.words[0], settings, dataSet, index.Entries(), store);
 
     const PageIdTable pages(outcome.found ? store.ReadAllHeaders(dataSet) : std::vector<HeaderRecord>{});
-    auto pageOf = [&](const std::string& id) { return pages.Find(id); };
+    auto pageOf = [&](std::string_view id) { return pages.Find(id); };
 
     if (json) {
         out << "{\"found\":" << (outcome.found ? "true" : "false") << ",\"stopped\":"
@@ -82,7 +82,7 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
         for (const search::SearchMessage& m : outcome.messages) err << m.text << "\n";
         if (outcome.found) {
             out << outcome.storedText << "\n";
-            for (const std::string& id : outcome.ids) out << pageOf(id) << "\t" << id << "\n";
+            for (std::string_view id : outcome.ids) out << pageOf(id) << "\t" << id << "\n";
         }
     }
     if (outcome.stopped) return 2;

@@ -179,9 +179,9 @@ void TMainForm::ReminderCheck() {
     // written stays on screen.
     if (!CheckUnsavedChanges()) return;
     SetModified(false);
-    QueryList.clear();
-    QueryList.push_back(("Reminders for: " + ShortDate(now) + " " + LongTime(now)).toStdString());
-    for (int n : due) QueryList.push_back(store.PageIdAt(ws.dataSet, n));
+    search::PageIdList dueIds;
+    for (int n : due) dueIds.push_back(store.PageIdAt(ws.dataSet, n));
+    QueryList.Open(("Reminders for: " + ShortDate(now) + " " + LongTime(now)).toStdString(), std::move(dueIds));
     NoHighlight = true;
     QueryPos = 1;
     ButtonUp->setEnabled(due.size() > 1);

@@ -39,11 +39,8 @@ void TMainForm::ShowQueryPage(const QString& highlightText) {
     SetQueryButtons();
 }
 
-void TMainForm::OpenQuery(const std::string& storedText, const std::vector<std::string>& ids,
-                          const QString& highlightText) {
-    QueryList.clear();
-    QueryList.push_back(storedText);
-    QueryList.insert(QueryList.end(), ids.begin(), ids.end());
+void TMainForm::OpenQuery(std::string storedText, search::PageIdList ids, const QString& highlightText) {
+    QueryList.Open(std::move(storedText), std::move(ids));
     QueryPos = 1;
     ShowPageNumber(store.FindPageById(ws.dataSet, QueryList[1]));
     SetQueryMode(true);
@@ -151,12 +148,12 @@ void TMainForm::ToolBarQueryClose() { CloseQuery(false); }
 
 void TMainForm::RejectButtonClick() {
     if (QueryList.size() <= 1 || QueryPos <= 0) return;
-    QueryList.erase(QueryList.begin() + QueryPos);
+    QueryList.EraseLine(static_cast<std::size_t>(QueryPos));
     ShowQueryAfterRemoval();
 }
 
 bool TMainForm::DropFromQuery(const std::string& id) {
-    QueryList.erase(std::remove(QueryList.begin() + 1, QueryList.end(), id), QueryList.end());
+    QueryList.RemoveId(id);
     return ShowQueryAfterRemoval();
 }
 
@@ -179,7 +176,7 @@ void TMainForm::SaveQueryButtonClick() {
                                        "Jotterbase Queries (*.jqr)", "jqr");
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += ".jqr";
-    if (!search::WriteTextLines(path, QueryList)) ui::ShowError(dialogs, this, QString("Cannot create file %1").arg(path));
+    if (!search::WriteTextLines(path, QueryList.Lines())) ui::ShowError(dialogs, this, QString("Cannot create file %1").arg(path));
 }
 
 }  // namespace jb::workspace

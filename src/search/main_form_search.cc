@@ -137,7 +137,8 @@ void TMainForm::SearchFormSearch() {
         SearchForm->hide();
         return;
     }
-    OpenQuery(outcome.storedText, outcome.ids, typed);
+    const std::string status = outcome.StatusText();  // before the IDs go to the query
+    OpenQuery(outcome.storedText, std::move(outcome.ids), typed);
 
     // The recent searches: the working text first, then every item, replacing the file.
     if (!outcome.workingText.empty()) SearchForm->PutFirst(search::TextOfBytes(outcome.workingText));
@@ -148,7 +149,7 @@ void TMainForm::SearchFormSearch() {
         ui::ShowError(dialogs, this, QString("Cannot create file %1").arg(recent));
         return;
     }
-    if (SearchMessages) StartTicker(search::TextOfBytes(outcome.StatusText()), true, true);
+    if (SearchMessages) StartTicker(search::TextOfBytes(status), true, true);
     SearchForm->hide();
 }
 

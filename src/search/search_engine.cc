@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "search/id_order.h"
+#include "search/pages_by_id.h"
 #include "search/phrase_filter.h"
 #include "search/phrase_scan.h"
 #include "store/dataset_paths.h"
@@ -48,7 +50,7 @@ long long DayOf(double value) {
 namespace {
 
 // IDs as views of the index's entries and of the header records, which both outlive the search:
-// a word may find hundreds of thousands, and only the result's are made into strings.
+// a word may find hundreds of thousands, and none of them is made into a string.
 using IdList = std::vector<std::string_view>;
 
 double DateOfKind(const HeaderRecord& r, DateKind kind) {
@@ -59,158 +61,6 @@ double DateOfKind(const HeaderRecord& r, DateKind kind) {
     }
     return 0;
 }
-
-// The first 8 bytes of an ID as one big-endian number, zero-padded: IDs in string order never
-// have keys in the opposite order.
-std::uint64_t KeyOfFirst8(std::string_view id) {
-    std::uint64_t key = 0;
-    for (std::size_t b = 0; b < 8; ++b) key = (key << 8) | (b < id.size() ? static_cast<unsigned char>(id[b]) : 0u);
-    return key;
-}
-
-// Below this many IDs a plain sort beats the radix passes.
-constexpr std::size_t kRadixMinimum = 512;
-
-// An ID to be sorted: its KeyOfFirst8 and where it is.
-struct IdItem {
-    std::uint64_t key;
-    std::uint32_t index;  // into the views being sorted
-};
-
-// The positions 0..n-1 of `keys` ordered by their values' lowest `bits` bits, equal ones keeping
-// their order: radix passes of 11 bits.
-std::vector<std::uint32_t> RadixOrder(const std::vector<std::uint64_t>& keys, int bits) {
-    const std::size_t n = keys.size();
-    constexpr int kDigit = 11;
-    std::vector<std::uint32_t> at(n), other(n);  // positions, in the order so far
-    std::iota(at.begin(), at.end(), 0u);
-    std::vector<std::uint32_t> count(std::size_t{1} << kDigit);
-    for (int shift = 0; shift < bits; shift += kDigit) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (std::size_t i = 0; i < n; ++i) ++count[(keys[i] >> shift) & ((1u << kDigit) - 1)];
-        std::uint32_t total = 0;
-        for (std::uint32_t& c : count) total += std::exchange(c, total);
-        for (std::uint32_t i : at) other[count[(keys[i] >> shift) & ((1u << kDigit) - 1)]++] = i;
-        at.swap(other);
-    }
-    return at;
-}
-
-// Items ordered by key, then the items with equal keys (few) by their whole text. The keys are
-// first packed without changing their order: each byte replaced by its rank among the values
-// that byte takes in these keys, in as few bits as those need (IDs of hexadecimal digits take
-// 4 bits a byte, 32 in all); the packed keys are then sorted in radix passes of 11 bits.
-void SortByKeyRadix(std::vector<IdItem>& items, const IdList& found) {
-    const std::size_t n = items.size();
-    std::array<std::array<std::uint8_t, 256>, 8> present{};
-    for (const IdItem& item : items)
-        for (int b = 0; b < 8; ++b) present[static_cast<std::size_t>(b)][(item.key >> (8 * b)) & 0xFF] = 1;
-    std::array<std::array<std::uint64_t, 256>, 8> packed{};  // per byte: its rank, shifted in place
-    int bits = 0;
-    for (int b = 0; b < 8; ++b) {  // from the least significant byte up
-        std::uint64_t rank = 0;
-        std::array<std::uint64_t, 256>& ranks = packed[static_cast<std::size_t>(b)];
-        for (std::size_t v = 0; v < 256; ++v)
-            if (present[static_cast<std::size_t>(b)][v]) ranks[v] = rank++;
-        const int width = rank <= 1 ? 0 : std::bit_width(rank - 1);
-        for (std::uint64_t& r : ranks) r <<= bits;
-        bits += width;
-    }
-    std::vector<std::uint64_t> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t k = 0;
-        for (int b = 0; b < 8; ++b) k |= packed[static_cast<std::size_t>(b)][(items[i].key >> (8 * b)) & 0xFF];
-        keys[i] = k;
-    }
-    const std::vector<std::uint32_t> at = RadixOrder(keys, bits);
-    std::vector<IdItem> sorted(n);
-    for (std::size_t i = 0; i < n; ++i) sorted[i] = items[at[i]];
-    items.swap(sorted);
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && items[j].key == items[i].key) ++j;
-        if (j - i > 1)
-            std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
-                      [&](const IdItem& a, const IdItem& b) { return found[a.index] < found[b.index]; });
-        i = j;
-    }
-}
-
-// a < b as strings (bytes unsigned). IDs are mostly 8 bytes, and those compare as one number.
-// A type of its own, so that the algorithms given it compare inline.
-struct IdOrder {
-    bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() >= 8 && b.size() >= 8) {
-            std::uint64_t x = 0, y = 0;
-            std::memcpy(&x, a.data(), 8);
-            std::memcpy(&y, b.data(), 8);
-            if constexpr (std::endian::native == std::endian::little) {
-                x = __builtin_bswap64(x);
-                y = __builtin_bswap64(y);
-            }
-            if (x != y) return x < y;
-            return a.substr(8) < b.substr(8);
-        }
-        return a < b;
-    }
-};
-constexpr IdOrder IdLess;
-
-// Whether every ID is above the one before it.
-bool StrictlyAscending(const IdList& ids) {
-    return std::adjacent_find(ids.begin(), ids.end(), [](std::string_view a, std::string_view b) {
-               return !IdLess(a, b);
-           }) == ids.end();
-}
-
-}  // namespace
-
-// The IDs sorted as strings, each once. The IDs of one word in an index file we wrote are in
-// order already, and are only checked; with the entries added since (a few sorted runs after
-// the file's), they are a few runs in order, which are merged. Others are sorted by their first
-// 8 bytes as one big-endian number (zero-padded), which orders them as strings except among
-// views with equal keys, and by their whole text among those. Many are sorted in radix passes,
-// few by comparing.
-std::vector<std::string_view> SortedUniqueIds(std::vector<std::string_view> found) {
-    const std::size_t n = found.size();
-    // Where each run of IDs above the one before starts.
-    constexpr std::size_t kMostRunsMerged = 16;
-    std::vector<std::size_t> runs{0};
-    for (std::size_t i = 1; i < n && runs.size() <= kMostRunsMerged; ++i)
-        if (!IdLess(found[i - 1], found[i])) runs.push_back(i);
-    if (runs.size() == 1) return found;
-    if (runs.size() <= kMostRunsMerged) {
-        runs.push_back(n);
-        const auto at = [&](std::size_t i) { return found.begin() + static_cast<std::ptrdiff_t>(i); };
-        while (runs.size() > 2) {  // neighbouring runs merged in pairs, until one is left
-            std::vector<std::size_t> merged{0};
-            for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-                if (r + 2 < runs.size()) std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), IdLess);
-                merged.push_back(runs[std::min(r + 2, runs.size() - 1)]);
-            }
-            runs.swap(merged);
-        }
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return found;
-    }
-    std::vector<IdItem> items;
-    items.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) items.push_back({KeyOfFirst8(found[i]), static_cast<std::uint32_t>(i)});
-    if (n < kRadixMinimum)
-        std::sort(items.begin(), items.end(), [&](const IdItem& a, const IdItem& b) {
-            return a.key != b.key ? a.key < b.key : found[a.index] < found[b.index];
-        });
-    else
-        SortByKeyRadix(items, found);
-    std::vector<std::string_view> ids;
-    ids.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (i == 0 || items[i].key != items[i - 1].key || found[items[i].index] != found[items[i - 1].index])
-            ids.push_back(found[items[i].index]);
-    return ids;
-}
-
-namespace {
 
 // IDs, and whether they are known to be each once and in order: a word's, and what AND leaves
 // of them. Lists known to be so are merged without being looked through first.
@@ -299,6 +149,11 @@ private:
         return idTable_->Find(id);
     }
 
+    const PagesById& PagesInIdOrder() {
+        if (!pagesById_) pagesById_ = PagesByIdOf(snapshot_);
+        return *pagesById_;
+    }
+
     Hits WordHits(const QueryTerm& term);
     Hits PhraseHits(const QueryTerm& term);
     void AppendRelative(const RelativeDate& rel);
@@ -314,6 +169,7 @@ private:
     std::shared_ptr<const HeaderSnapshot> snapshot_;
     const std::vector<HeaderRecord>& headers_;
     const PageIdTable* idTable_ = nullptr;
+    std::shared_ptr<const PagesById> pagesById_;  // made when first needed
     std::string headerPath_;
     Hits r_;
     SearchOutcome out_;
@@ -384,18 +240,26 @@ bool Search::DateFilter(const std::string& dateText, DateComparison comparison, 
         return false;
     }
     const long long day = DayOf(*date);
-    IdList candidates;
-    candidates.reserve(headers_.size());
-    for (const HeaderRecord& h : headers_) {
-        double value = DateOfKind(h, kind);
+    std::vector<std::uint8_t> kept(headers_.size());  // by page
+    for (std::size_t n = 0; n < headers_.size(); ++n) {
+        double value = DateOfKind(headers_[n], kind);
         if (kind == DateKind::kReminder && value < 1.0) continue;
         long long d = DayOf(value);
-        bool keep = comparison == DateComparison::kOnOrBefore ? d <= day
-                    : comparison == DateComparison::kOnOrAfter ? d >= day
-                                                                : d == day;
-        if (keep) candidates.push_back(h.IdView());
+        kept[n] = comparison == DateComparison::kOnOrBefore ? d <= day
+                  : comparison == DateComparison::kOnOrAfter ? d >= day
+                                                              : d == day;
     }
-    Hits sorted{SortedUniqueIds(std::move(candidates)), true};
+    // The candidates' IDs sorted, each once: the kept pages in ID order, pages with equal IDs
+    // giving one.
+    Hits sorted{{}, true};
+    std::uint64_t lastKey = 0;
+    for (const PagesById::Entry& e : PagesInIdOrder().Entries()) {
+        if (!kept[e.page]) continue;
+        const std::uint64_t key = PagesById::IdKeyOf(e.Key());
+        if (!sorted.ids.empty() && key == lastKey) continue;
+        sorted.ids.push_back(e.Id());
+        lastKey = key;
+    }
     // Kept in the result's order; an empty result takes the candidates (each once) as they are.
     if (r_.ids.empty())
         r_ = std::move(sorted);
@@ -404,8 +268,9 @@ bool Search::DateFilter(const std::string& dateText, DateComparison comparison, 
     return true;
 }
 
-// A date as a sort key: latest first; a value that is not a number sorts as 0.
-double SortValue(double v) { return std::isnan(v) ? 0.0 : v; }
+// A result of at least one ID for this many pages finds its pages by walking them in ID order;
+// fewer look each ID up.
+constexpr std::size_t kWalkRatio = 32;
 
 void Search::SortResult(int sortKey) {
     // The positions in R of the IDs that name a page, ordered; then the IDs are moved once.
@@ -413,12 +278,19 @@ void Search::SortResult(int sortKey) {
     std::vector<int> page(n);
     std::vector<std::uint32_t> kept;
     kept.reserve(n);
-    constexpr std::size_t kAhead = 16;  // lookups whose slots are on their way from memory
-    if (snapshot_->FileExists())
-        for (std::size_t i = 0; i < std::min(n, kAhead); ++i) snapshot_->IdTable().Prefetch(r_.ids[i]);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && snapshot_->FileExists()) snapshot_->IdTable().Prefetch(r_.ids[i + kAhead]);
-        if ((page[i] = FindPage(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+    if (r_.ordered && snapshot_->FileExists() && n * kWalkRatio >= headers_.size()) {
+        // Many IDs, in order: one walk through the pages in ID order finds them all.
+        PagesById::Walker walker(PagesInIdOrder());
+        for (std::size_t i = 0; i < n; ++i)
+            if ((page[i] = walker.PageOf(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+    } else {
+        constexpr std::size_t kAhead = 16;  // lookups whose slots are on their way from memory
+        if (snapshot_->FileExists())
+            for (std::size_t i = 0; i < std::min(n, kAhead); ++i) snapshot_->IdTable().Prefetch(r_.ids[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && snapshot_->FileExists()) snapshot_->IdTable().Prefetch(r_.ids[i + kAhead]);
+            if ((page[i] = FindPage(r_.ids[i])) >= 0) kept.push_back(static_cast<std::uint32_t>(i));
+        }
     }
     std::vector<std::uint32_t> order(kept.size());
     if (sortKey == 1 && kept.size() * 16 < headers_.size()) {
@@ -436,26 +308,24 @@ void Search::SortResult(int sortKey) {
         for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
         for (std::uint32_t i : kept) order[start[static_cast<std::size_t>(page[i])]++] = i;
     } else {
-        // Latest first, then greatest ID first. Each item carries its date and the first 8 bytes
-        // of its ID as a number, so that the sort reads the IDs' text only when those are equal.
-        struct Item {
-            double value;
-            std::uint64_t idKey;
-            std::uint32_t at;
-        };
-        std::vector<Item> items;
-        items.reserve(kept.size());
+        // Latest first, then greatest ID first: the kept IDs in descending order, then sorted
+        // stably by their dates, latest first, in radix passes over the dates' bits.
+        if (r_.ordered) {  // each ID once, ascending
+            order.assign(kept.rbegin(), kept.rend());
+        } else {
+            IdList keptIds;
+            keptIds.reserve(kept.size());
+            for (std::uint32_t i : kept) keptIds.push_back(r_.ids[i]);
+            const std::vector<std::uint32_t> byId = PositionsById(keptIds);
+            for (std::size_t k = 0; k < byId.size(); ++k) order[k] = kept[byId[byId.size() - 1 - k]];
+        }
+        std::vector<std::uint64_t> latestFirst(n);  // by position in R
         for (std::uint32_t i : kept) {
             const HeaderRecord& h = headers_[static_cast<std::size_t>(page[i])];
             const double value = sortKey == 2 ? h.created : sortKey == 3 ? h.modified : sortKey == 4 ? h.reminder : 0.0;
-            items.push_back({SortValue(value), KeyOfFirst8(r_.ids[i]), i});
+            latestFirst[i] = ~DateKey(value);
         }
-        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-            if (a.value != b.value) return a.value > b.value;
-            if (a.idKey != b.idKey) return a.idKey > b.idKey;
-            return r_.ids[a.at] > r_.ids[b.at];
-        });
-        for (std::size_t k = 0; k < items.size(); ++k) order[k] = items[k].at;
+        StableSortByKey(order, latestFirst);
     }
     IdList sorted;
     sorted.reserve(order.size());
@@ -501,7 +371,8 @@ SearchOutcome Search::Run(const std::string& queryText) {
     }
     out_.found = true;
     out_.storedText = q.StoredText();
-    out_.ids.assign(r_.ids.begin(), r_.ids.end());
+    out_.ids.reserve(r_.ids.size());
+    for (std::string_view id : r_.ids) out_.ids.push_back(id);
     return std::move(out_);
 }
 

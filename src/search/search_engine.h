@@ -6,14 +6,18 @@
 // or the CLI (standard error) to show their own way.
 //
 // It takes the header records once per search, from memory while the header file is unchanged
-// since an earlier search read it (store/header_cache.h), and answers every page-ID lookup from
-// a table made once per such read (the first page with an ID wins); phrases are found by
-// streaming the data file.
+// since an earlier search read it (store/header_cache.h), and answers page-ID lookups from a
+// table made once per such read (the first page with an ID wins), or, for a large result in ID
+// order and for the candidates of a date filter, by walking the pages in ID order, also made
+// once per read (pages_by_id.h); phrases are found by streaming the data file. The IDs found
+// stay views until the outcome packs them into 8-byte slots (page_id_list.h).
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "search/id_order.h"
+#include "search/page_id_list.h"
 #include "search/query_parser.h"
 #include "store/dates.h"
 #include "store/page_store.h"
@@ -58,7 +62,7 @@ struct SearchOutcome {
     bool found = false;
     bool stopped = false;          // an invalid date stopped the search
     std::string storedText;        // the working text plus one space
-    std::vector<std::string> ids;  // page IDs in result order, duplicates kept
+    PageIdList ids;                // page IDs in result order, duplicates kept
     std::string workingText;       // goes to the recent searches when not empty
     bool noHighlight = false;      // selected by date, or empty query text: no highlighting
     std::vector<SearchMessage> messages;  // in the order they arise
@@ -79,10 +83,6 @@ SearchMessage NoPagesMessage();
 // header record points outside the data file.
 SearchOutcome RunSearch(const std::string& queryText, const SearchSettings& settings, const std::string& dataSet,
                         const WordIndex& index, PageStore& store);
-
-// The IDs sorted as strings (bytes compared as unsigned), each once: how the IDs a word finds
-// are ordered.
-std::vector<std::string_view> SortedUniqueIds(std::vector<std::string_view> found);
 
 // The day a date-time falls on, as a whole number of days; dates too far out to name a day
 // count as day 0 (30/12/1899), as the short date text shows them.

@@ -63,7 +63,7 @@ bool TakeQueryLines(workspace::TMainForm& window, QWidget* dialog, const PageCho
                     std::vector<std::string>& lines) {
     lines.clear();
     if (choice.Chosen() == PageChoice::kCurrentQuery) {
-        lines = window.QueryList;
+        lines = window.QueryList.Lines();
         return true;
     }
     if (choice.Chosen() != PageChoice::kSavedQuery) return true;

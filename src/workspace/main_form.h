@@ -15,6 +15,7 @@
 
 #include "protect/sealed_payload.h"
 #include "remind/ticker.h"
+#include "search/query_lines.h"
 #include "settings/program_folder.h"
 #include "settings/settings.h"
 #include "store/clock.h"
@@ -300,7 +301,10 @@ public:
     void SaveQueryButtonClick();
     // Makes `storedText` and `ids` the open query and shows its first page (highlighting with
     // `highlightText` unless NoHighlight). `ids` is not empty.
-    void OpenQuery(const std::string& storedText, const std::vector<std::string>& ids, const QString& highlightText);
+    void OpenQuery(std::string storedText, search::PageIdList ids, const QString& highlightText);
+    void OpenQuery(std::string storedText, const std::vector<std::string>& ids, const QString& highlightText) {
+        OpenQuery(std::move(storedText), search::PageIdList(ids), highlightText);
+    }
     // The recent searches file of the current data set.
     QString RecentSearchesFile() const;
 
@@ -318,7 +322,7 @@ public:
     editor::EditorFront& Front() { return *front_; }
 
     // The open query: line 0 the stored query text, lines 1..N page IDs (bytes as stored).
-    std::vector<std::string> QueryList;
+    search::QueryLines QueryList;
     int QueryPos = 0;
     int HighlightPos = 0;
     bool NoHighlight = false;

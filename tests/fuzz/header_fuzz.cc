@@ -132,7 +132,7 @@ void CheckSearch(PageStore& store, const std::string& dataSet) {
         } catch (const IoError&) {
             continue;
         }
-        for (const std::string& id : outcome.ids)
+        for (const std::string& id : outcome.ids.Strings())
             if (store.FindPageById(dataSet, id) < 0) Fail(std::string("the search for [") + query + "] found no page");
     }
 }

@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fast.found && fast.storedText != q.workingText + " ") Fail("stored text is not the working text", query);
     const std::size_t sources = std::max<std::size_t>(1, q.relative.size() + q.terms.size());
     std::unordered_map<std::string, std::size_t> seen;
-    for (const std::string& id : fast.ids) {
+    for (const std::string& id : fast.ids.Strings()) {
         const int n = f.store.FindPageById(f.dataSet, id);
         if (n < 0 || n >= f.pages) Fail("result " + id + " names no page", query);
         if (++seen[id] > sources) Fail("result " + id + " repeated more often than its sources", query);

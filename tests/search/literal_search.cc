@@ -378,7 +378,7 @@ SearchOutcome SearchForm::Button1Click(const std::string& searchTerm) {
     }
     out_.found = true;
     out_.storedText = s + " ";
-    out_.ids = recList_;
+    out_.ids = PageIdList(recList_);
     return out_;
 }
 

@@ -201,7 +201,7 @@ std::string Describe(const SearchOutcome& o) {
     std::ostringstream s;
     s << "found=" << o.found << " stopped=" << o.stopped << " noHighlight=" << o.noHighlight << " stored=["
       << o.storedText << "] working=[" << o.workingText << "] ids=";
-    for (const std::string& id : o.ids) s << id << ",";
+    for (std::string_view id : o.ids) s << id << ",";
     s << " messages=";
     for (const SearchMessage& m : o.messages) s << static_cast<int>(m.kind) << ",";
     return s.str();

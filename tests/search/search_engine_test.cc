@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <random>
 
 #include "search/literal_search.h"
@@ -144,6 +146,32 @@ TEST_F(SearchFixture, DialogFiltersRefinementAndDateOrder) {
     EXPECT_EQ(Search("modified=12/08/2025", s).ids, (Ids{B, C}));
     EXPECT_EQ(ShortDateText(kToday, DateOrder::kDayFirst), "09/12/2025");
     EXPECT_EQ(ShortDateText(kToday, DateOrder::kMonthFirst), "12/09/2025");
+}
+
+// Dates that compare equal tie however their bits differ (-0 and 0; a value that is not a
+// number counts as 0), and ties go to the greatest ID first: for a result in ID order (one word,
+// "*") and for one that is not (OR-ed words, with repeats, and IDs longer than a page's).
+TEST_F(SearchFixture, SortByDateTiesGoToTheGreatestIdFirst) {
+    const double modified[] = {-0.0, 0.0, std::nan(""), 0.0};
+    {
+        std::fstream header(CompanionPath(dataSet, ".hd"), std::ios::in | std::ios::out | std::ios::binary);
+        for (int n = 0; n < 4; ++n) {
+            header.seekp(n * 48 + 24);
+            header.write(reinterpret_cast<const char*>(&modified[n]), sizeof(double));
+        }
+        ASSERT_TRUE(header.good());
+    }
+    index.Entries().Add("computer=0000000Cx");  // names page 2, but is another ID
+    struct Case {
+        std::string query;
+        Ids ids;
+    } cases[] = {
+        {"* sort=modified", {D, C, B, A}},
+        {"cat dog company computer sort=modified", {D, "0000000Cx", C, B, B, A, A}},
+        {"* sort=date", {A, B, C, D}},  // created: page 0 latest
+        {"cat dog company computer sort=date", {A, A, B, B, "0000000Cx", C, D}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Search(c.query).ids, c.ids) << c.query;
 }
 
 TEST_F(SearchFixture, StaleIndexEntriesAreDropped) {

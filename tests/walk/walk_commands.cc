@@ -520,14 +520,14 @@ void Walker::Refine() {
 
 void Walker::OpenFound(const std::string& word, const search::SearchOutcome& found) {
     const bool none = !found.found || found.ids.empty() ||
-                      (found.ids.size() == 1 && model_.Find(model_.current, found.ids.front()) < 0);
+                      (found.ids.size() == 1 && model_.Find(model_.current, std::string(found.ids.front())) < 0);
     if (none) {
         if (searchMessages_) Expect(search::NoPagesMessage().text);
         return;
     }
     std::vector<std::string> shown(form_->QueryList.begin() + (form_->QueryList.empty() ? 0 : 1),
                                    form_->QueryList.end());
-    std::vector<std::string> expected = found.ids;
+    std::vector<std::string> expected = found.ids.Strings();
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     if (shown != expected)

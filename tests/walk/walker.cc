@@ -273,7 +273,7 @@ std::string Walker::SearchFinds(const std::string& dataSet, const ModelPage& p, 
     settings.today = clock_.Today();
     const search::SearchOutcome found =
         search::RunSearch(word, settings, dataSet, index.Entries(), store_);
-    for (const std::string& id : found.ids)
+    for (std::string_view id : found.ids)
         if (id == p.id) return {};
     return "a search for " + Quoted(word) + " does not find page " + p.id;
 }

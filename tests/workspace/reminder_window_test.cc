@@ -106,7 +106,7 @@ TEST_F(ReminderWindowTest, YesReplacesTheOpenQueryByTheDuePages) {
     f.ReminderTimerTimer();
     ASSERT_EQ(3u, f.QueryList.size());
     EXPECT_EQ("Reminders for: " + f.ShortDate(kToday) + " 14:30:40",
-              QString::fromStdString(f.QueryList[0]));
+              QString::fromStdString(f.QueryList.front()));
     EXPECT_EQ(PageIdOf(0), f.QueryList[1]);
     EXPECT_EQ(PageIdOf(2), f.QueryList[2]);
     EXPECT_TRUE(f.NoHighlight);

@@ -329,6 +329,43 @@ TEST_F(SearchWindowTest, RejectShowsTheNeighbourOrClosesTheQuery) {
     EXPECT_EQ(" ... Query Closed ...", Ticker());
 }
 
+// The query's lines for a table of searches (repeats, sort orders, prefixes, dates), and every
+// line of each shown in turn by the step buttons, with the count of pages and the saved file.
+TEST_F(SearchWindowTest, EveryLineOfAQueryIsShownInItsOrder) {
+    WritePages({{"cat dog"}, {"dog"}, {"cat bird"}, {"bird cat dog"}, {"dog"}, {"fish"}});
+    TMainForm& f = Start();
+    const struct {
+        const char* text;
+        std::vector<int> pages;
+    } cases[] = {
+        {"cat dog", {0, 0, 1, 2, 3, 3, 4}},  // sorted by page: repeats stay next to each other
+        {"cat dog sort=date", {4, 3, 3, 2, 1, 0, 0}},  // latest created first
+        {"bi* or fish sort=date", {5, 3, 2}},
+        {"date>=01/01/1900", {0, 1, 2, 3, 4, 5}},
+        {"dog -cat", {1, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QuickSearch(c.text);
+        ASSERT_TRUE(f.QueryMode());
+        ASSERT_EQ(c.pages.size() + 1, f.QueryList.size());
+        std::string saved = f.QueryList.front() + "\r\n";
+        for (std::size_t line = 1; line <= c.pages.size(); ++line) {
+            EXPECT_EQ(PageIdOf(c.pages[line - 1]), f.QueryList[line]) << "line " << line;
+            EXPECT_EQ(static_cast<int>(line), f.QueryPos);
+            EXPECT_EQ(QString::number(c.pages[line - 1]), f.EditRecNum->text()) << "line " << line;
+            EXPECT_EQ(line < c.pages.size(), f.ButtonUp->isEnabled()) << "line " << line;
+            EXPECT_EQ(line > 1, f.ButtonDown->isEnabled()) << "line " << line;
+            saved += PageIdOf(c.pages[line - 1]) + "\r\n";
+            f.ButtonUp->click();
+        }
+        EXPECT_EQ(QString(" %1 pages in query").arg(c.pages.size()), Ticker());
+        dialogs.ExpectSaveFile(QString::fromStdString(dir.File("all.jqr")));
+        f.SaveQueryButton->click();
+        EXPECT_EQ(saved, ReadFileBytes(dir.File("all.jqr")));
+    }
+}
+
 TEST_F(SearchWindowTest, SavingAQueryWritesItsLines) {
     WritePages({{"cat and dog"}, {"cat"}, {"dog cat"}});
     TMainForm& f = Start();
