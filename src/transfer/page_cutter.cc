@@ -142,7 +142,14 @@ void PageCutter::Refill() {
         }
     }
     // What the window still holds ends inside a line; the file's next paragraph starts a new one.
-    if (!batch.paragraphs.empty()) editor::AppendRichText(window_, batch, !empty && !goesOnFromWindow);
+    // One edit block: the window is laid out once for all the paragraphs taken in, not again
+    // after each of them.
+    if (!batch.paragraphs.empty()) {
+        QTextCursor edit(&window_);
+        edit.beginEditBlock();
+        editor::AppendRichText(window_, batch, !empty && !goesOnFromWindow);
+        edit.endEditBlock();
+    }
     LayOut();
 }
 
@@ -192,11 +199,15 @@ bool PageCutter::NextPiece(std::string& rtf) {
 }
 
 StoredPage PageAsStored(std::string_view rtf) {
+    return PageAsStored(rtf, QFont(QString::fromLatin1(kDefaultFontName), kDefaultFontPoints));
+}
+
+StoredPage PageAsStored(std::string_view rtf, const QFont& defaultFont) {
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
-    doc.setDefaultFont(QFont(QString::fromLatin1(kDefaultFontName), kDefaultFontPoints));
+    doc.setDefaultFont(defaultFont);
     editor::LoadRtf(doc, rtf);
-    return {editor::SaveRtf(doc), editor::EditorPlainText(doc).toStdString()};
+    return {editor::SaveRtf(doc), editor::EditorPlainText(doc).toStdString(), !doc.isEmpty()};
 }
 
 }  // namespace jb::transfer

@@ -5,6 +5,7 @@
 // the file; pieces are taken from one layout of what the window holds, so a paragraph of a
 // megabyte is laid out once, not once a page.
 
+#include <QFont>
 #include <QTextDocument>
 #include <memory>
 #include <string>
@@ -72,7 +73,10 @@ private:
 struct StoredPage {
     std::string rtf;
     std::string plainText;
+    bool hasLines = false;  // the editor would not be empty (Update indexes only such a page)
 };
 StoredPage PageAsStored(std::string_view rtf);
+// The same, in an editor whose default font is `defaultFont`.
+StoredPage PageAsStored(std::string_view rtf, const QFont& defaultFont);
 
 }  // namespace jb::transfer
