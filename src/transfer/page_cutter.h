@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "richtext/document.h"
+#include "transfer/block_lines.h"
 #include "transfer/file_types.h"
 #include "transfer/import_cut.h"
 
@@ -62,6 +63,7 @@ private:
     const bool dosRecords_;
     bool sourceDone_ = false;
     QTextDocument window_;
+    BlockLines measure_;  // the lines of the window's paragraphs
     std::vector<Line> lines_;
     std::size_t next_ = 0;  // the first line not yet cut
     // The pieces of a long paragraph not yet taken into the window, last piece first.
