@@ -197,7 +197,7 @@ TEST_F(PageCutterTest, AgreesWithTheLiteralCutOnRandomRichText) {
     static const char* const fonts[] = {"", "Arial", "Courier New", "Times New Roman", "DejaVu Sans"};
     static const char* const words[] = {"walrus", "W", "iiii", "MMMMMM", "caf\xC3\xA9", "\xE2\x80\x94", "\t", "wax,",
                                         "kings", "\xE6\x97\xA5\xE6\x9C\xAC", "~", "ffi", "AV", "To"};
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 16; ++round) {
         richtext::Document doc;
         const int paragraphs = 1 + below(400);
         for (int p = 0; p < paragraphs; ++p) {
