@@ -11,6 +11,7 @@
 
 #include "app/cli_command.h"
 #include "app/transfer_commands.h"
+#include "store/dataset_lock.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
 #include "store/word_index.h"
@@ -52,6 +53,70 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
 
+// Pages are stored a batch at a time, so that a file of thousands of pages costs a few syncs per
+// batch, not per page; each is reported once its record is on disk.
+constexpr std::size_t kBatchPages = 64;
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+
+class PageBatch {
+public:
+    PageBatch(PageStore& store, StopWords& stops, const std::string& dataSet)
+        : store_(store), stops_(stops), dataSet_(dataSet) {}
+
+    // Adds a page; stores the batch when it is full. Returns the pages stored.
+    int Add(transfer::StoredPage page) {
+        bytes_ += page.rtf.size();
+        pages_.push_back(std::move(page));
+        return pages_.size() >= kBatchPages || bytes_ >= kBatchBytes ? Store() : 0;
+    }
+
+    // Stores the pages waiting and prints "number<TAB>ID" for each. Returns how many.
+    int Store() {
+        if (pages_.empty()) return 0;
+        // The IDs are drawn and the pages written as one step to other programs: none can take
+        // an ID in between.
+        DataSetLock lock(dataSet_);
+        std::vector<NewPage> pages;
+        std::vector<std::string> ids;
+        std::vector<std::string> unindexed;  // why a page's entries could not be made
+        std::vector<bool> indexed;
+        IndexAppend entries;
+        const double today = store_.Time().Today();
+        for (transfer::StoredPage& page : pages_) {
+            std::string id = store_.NewPageId(dataSet_, ids);
+            const IndexAppend own = PageEntriesAppend(stops_, dataSet_, id, page.plainText);
+            entries.text += own.text;
+            unindexed.push_back(own.error);
+            indexed.push_back(!own.text.empty());
+            pages.push_back(NewPage{id, std::move(page.rtf), 0, today});
+            ids.push_back(std::move(id));
+        }
+        pages_.clear();
+        bytes_ = 0;
+        int first = 0;
+        int stored = 0;
+        const unsigned status = store_.AppendPages(dataSet_, pages, first, stored, &entries);
+        for (int i = 0; i < stored; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            std::cout << first + i << "\t" << ids[at] << "\n";
+            const std::string& why = !unindexed[at].empty() || !indexed[at] ? unindexed[at] : entries.error;
+            if (!why.empty()) std::cerr << UnindexedPageMessage(first + i, ids[at], dataSet_, why);
+        }
+        std::cout.flush();
+        if (status != kStatusOk)
+            throw std::runtime_error("Error #" + std::to_string(status) + " occured writing page " +
+                                     std::to_string(first + stored));
+        return stored;
+    }
+
+private:
+    PageStore& store_;
+    StopWords& stops_;
+    const std::string& dataSet_;
+    std::vector<transfer::StoredPage> pages_;
+    std::size_t bytes_ = 0;
+};
+
 }  // namespace
 
 int TransferImport(const std::vector<std::string>& words) {
@@ -72,7 +137,7 @@ int TransferImport(const std::vector<std::string>& words) {
     }
     PageStore store;
     StopWords stops(store.Files());
-    int made = 0;
+    PageBatch batch(store, stops, dataSet);
     int status = 0;
     for (const std::string& file : args.words) {
         const transfer::FileKind kind =
@@ -87,20 +152,19 @@ int TransferImport(const std::vector<std::string>& words) {
         transfer::PageCutter cutter(*source, dos);
         std::string rtf;
         bool any = false;
-        while (cutter.NextPiece(rtf)) {
-            any = true;
-            const transfer::StoredPage page = transfer::PageAsStored(rtf);
-            const std::string id = store.NewPageId(dataSet);
-            // Each page's index entries go into the index file with the page, before its record.
-            IndexAppend entries = PageEntriesAppend(stops, dataSet, id, page.plainText);
-            int n = 0;
-            if (unsigned s = store.AppendPage(dataSet, "", false, id, page.rtf, 0, store.Time().Today(), n, &entries);
-                s != kStatusOk)
-                throw std::runtime_error("Error #" + std::to_string(s) + " occured writing page " + std::to_string(n));
-            std::cout << n << "\t" << id << "\n";
-            if (!entries.error.empty()) std::cerr << UnindexedPageMessage(n, id, dataSet, entries.error);
-            ++made;
+        try {
+            while (cutter.NextPiece(rtf)) {
+                any = true;
+                batch.Add(transfer::PageAsStored(rtf));
+            }
+        } catch (...) {
+            // The pages cut before the failure are kept, as they would be one at a time.
+            batch.Store();
+            throw;
         }
+        // A file's pages are stored before the next file is read, as each file is imported whole
+        // before the next.
+        batch.Store();
         if (!any) std::cerr << "jotterbase-cli import: " << file << " holds no text: no page was made from it\n";
     }
     return status;

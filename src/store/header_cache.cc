@@ -1,12 +1,10 @@
 #include "store/header_cache.h"
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <cstdint>
 #include <optional>
 
 #include "store/dataset_paths.h"
+#include "store/file_stamp.h"
 
 namespace jb {
 
@@ -16,35 +14,6 @@ const PageIdTable& HeaderSnapshot::IdTable() const {
 }
 
 namespace {
-
-// What tells one state of a file from another.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-std::int64_t Nanoseconds(const struct timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(t.tv_nsec);
-}
-
-// The stamp of a regular file; nothing for anything else or when it cannot be looked at.
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
-
-// The wall clock, which the file system's time stamps follow.
-std::int64_t NowNs() {
-    struct timespec t {};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return Nanoseconds(t);
-}
 
 std::shared_ptr<const HeaderSnapshot> ReadSnapshot(PageStore& store, const std::string& path, const std::string& dataSet) {
     const bool exists = store.Files().Exists(path);
@@ -80,8 +49,7 @@ std::shared_ptr<const HeaderSnapshot> CurrentHeaders(PageStore& store, const std
     }
     std::shared_ptr<const HeaderSnapshot> snapshot = ReadSnapshot(store, path, dataSet);
     const std::optional<FileStamp> after = StampOf(path);
-    const std::int64_t lastChange = std::max(before->modifiedNs, before->changedNs);
-    const bool settled = NowNs() - lastChange >= settle.count();
+    const bool settled = WallClockNs() - before->LastChangeNs() >= settle.count();
     const bool whole = snapshot->Records().size() == static_cast<std::size_t>(before->size) / kHeaderRecordSize;
     std::lock_guard lock(kept.mutex);
     if (after == before && settled && whole) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "store/file_stamp.h"
 #include "store/header_record.h"
 #include "store/page_id_table.h"
 #include "store/page_store.h"
@@ -41,10 +42,6 @@ private:
     mutable std::once_flag tableMade_;
     mutable std::unique_ptr<PageIdTable> table_;
 };
-
-// How long a header file must have been left alone before records read from it are kept (longer
-// than the coarsest file time stamps in use, 2 s on FAT).
-inline constexpr std::chrono::seconds kSettleTime{3};
 
 // The data set's header records as the header file holds them now: the kept ones when the file
 // is unchanged since they were read, else a fresh read (kept for next time when the file has

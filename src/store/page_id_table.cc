@@ -16,27 +16,44 @@ std::size_t PageIdTable::Slot(std::uint64_t key) const {
 }
 
 PageIdTable::PageIdTable(const std::vector<HeaderRecord>& records) {
-    // Open addressing at most half full.
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, records.size() * 2));
-    shift_ = 64 - std::countr_zero(capacity);
-    slots_.assign(capacity, Entry{0, -1});
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        const std::uint64_t key = Key(records[n].id.data());
-        std::size_t slot = Slot(key);
-        while (slots_[slot].page >= 0 && slots_[slot].key != key) slot = (slot + 1) & (capacity - 1);
-        if (slots_[slot].page >= 0) continue;  // the first page with an ID wins
-        slots_[slot] = Entry{key, static_cast<int>(n)};
-    }
+    Reserve(records.size());
+    for (std::size_t n = 0; n < records.size(); ++n) Place(Key(records[n].id.data()), static_cast<int>(n));
 }
 
-int PageIdTable::Find(std::string_view id) const {
-    const std::array<char, 8> field = IdField(id);
+void PageIdTable::Reserve(std::size_t ids) {
+    // Open addressing at most half full.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, ids * 2));
+    if (capacity <= slots_.size()) return;
+    std::vector<Entry> old = std::move(slots_);
+    shift_ = 64 - std::countr_zero(capacity);
+    slots_.assign(capacity, Entry{0, -1});
+    used_ = 0;
+    for (const Entry& e : old)
+        if (e.page >= 0) Place(e.key, e.page);
+}
+
+void PageIdTable::Place(std::uint64_t key, int page) {
+    std::size_t slot = Slot(key);
+    while (slots_[slot].page >= 0 && slots_[slot].key != key) slot = (slot + 1) & (slots_.size() - 1);
+    if (slots_[slot].page >= 0) return;  // the first page with an ID wins
+    slots_[slot] = Entry{key, page};
+    ++used_;
+}
+
+void PageIdTable::Add(const std::array<char, 8>& field, int page) {
+    if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
+    Place(Key(field.data()), page);
+}
+
+int PageIdTable::Find(const std::array<char, 8>& field) const {
     const std::uint64_t key = Key(field.data());
     for (std::size_t slot = Slot(key);; slot = (slot + 1) & (slots_.size() - 1)) {
         if (slots_[slot].page < 0) return -2;
         if (slots_[slot].key == key) return slots_[slot].page;
     }
 }
+
+int PageIdTable::Find(std::string_view id) const { return Find(IdField(id)); }
 
 void PageIdTable::Prefetch(std::string_view id) const {
     const std::array<char, 8> field = IdField(id);

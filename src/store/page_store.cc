@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "protect/page_key.h"
 #include "protect/decipher.h"
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/header_summary.h"
 #include "store/io_error.h"
 
 namespace jb {
@@ -143,7 +146,12 @@ unsigned PageStore::WritePage(const std::string& dataSet, int n, std::string_vie
     // A pack stopped between its renames leaves a header file that does not match the data
     // file: a body appended now would be lost when the pack is put right.
     FinishInterruptedPack(dataSet);
-    CheckPageNumber(n, PageCount(dataSet), dataSet, true);
+    const int count = PageCount(dataSet);
+    CheckPageNumber(n, count, dataSet, true);
+    // What this program knows of the header file (under the lock, checked against its stamp)
+    // spares the write a read of the whole file; without it the file is read as before.
+    std::unique_ptr<HeaderSummary> summary = HeaderSummaries::Kept().TakeForWrite(*this, dataSet);
+    if (summary && summary->pages != count) summary.reset();
     HeaderRecord r;
     r.passwordField = EncodePasswordField(password);
     WriteBodyFile(dataSet, password, text);
@@ -159,7 +167,10 @@ unsigned PageStore::WritePage(const std::string& dataSet, int n, std::string_vie
         // A record claiming bytes past the data file's end (a file cut short, a damaged end
         // field) is damage, not room to keep: it is cut back first, so that the new body can lie
         // at the file's end without that page coming to read it.
-        CutClaimsPastTheEnd(dataSet, *data);
+        if (!summary || summary->furthestEnd > data->Size()) {
+            // The summary's furthest end was a claim cut back now: it is read again next time.
+            if (!CutClaimsPastTheEnd(dataSet, *data).empty()) summary.reset();
+        }
         const std::int64_t size = data->Size();
         const std::int64_t start = size;
         auto body = files_.Open(writeIn, OpenMode::kRead);
@@ -200,6 +211,9 @@ unsigned PageStore::WritePage(const std::string& dataSet, int n, std::string_vie
     header->Write(bytes, sizeof bytes);
     header->Sync();
     if (!exists) files_.SyncFolder(headerPath);
+    header.reset();
+    if (summary && (n == count ? (summary->Append(r, n), true) : summary->Replace(r, n)))
+        HeaderSummaries::Kept().KeepAfterWrite(dataSet, std::move(summary));
     return kStatusOk;
 }
 
@@ -282,14 +296,21 @@ std::string PageStore::PageIdAt(const std::string& dataSet, int n) {
 }
 
 int PageStore::FindPageById(const std::string& dataSet, std::string_view id) {
-    auto header = files_.Open(HeaderPath(dataSet), OpenMode::kRead);
-    if (!header) return -1;
-    header.reset();
+    if (!files_.Open(HeaderPath(dataSet), OpenMode::kRead)) return -1;
+    if (const std::optional<int> found = HeaderSummaries::Kept().Find(*this, dataSet, id)) return *found;
     const std::array<char, 8> wanted = IdField(id);
-    std::vector<HeaderRecord> records = ReadAllHeaders(dataSet);
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].id == wanted) return static_cast<int>(i);
-    return -2;
+    int found = -2;
+    int n = 0;
+    ForEachHeaderBlock(dataSet, [&](const char* records, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++n) {
+            if (std::memcmp(records + i * kHeaderRecordSize, wanted.data(), wanted.size()) == 0) {
+                found = n;
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
 }
 
 int PageStore::FindPageById(const std::string& dataSet, std::string_view id, int lastSeenAt) {
@@ -305,6 +326,76 @@ unsigned PageStore::AppendPage(const std::string& dataSet, std::string_view pass
     return WritePage(dataSet, n, password, false, readOnly, id, text, reminder, created, index);
 }
 
+unsigned PageStore::AppendPages(const std::string& dataSet, const std::vector<NewPage>& pages, int& first,
+                                int& stored, IndexAppend* index) {
+    DataSetLock lock(dataSet);
+    FinishInterruptedPack(dataSet);
+    stored = 0;
+    first = PageCount(dataSet);
+    if (pages.empty()) return kStatusOk;
+    std::unique_ptr<HeaderSummary> summary = HeaderSummaries::Kept().TakeForWrite(*this, dataSet);
+    if (summary && summary->pages != first) summary.reset();
+
+    std::vector<HeaderRecord> records;
+    unsigned status = kStatusOk;
+    {
+        const bool exists = files_.Exists(dataSet);
+        auto data = files_.Open(dataSet, exists ? OpenMode::kReadWrite : OpenMode::kCreate);
+        if (!data) return exists ? kStatusDataFileUnopenable : kStatusDataFileUncreatable;
+        if (!summary || summary->furthestEnd > data->Size()) {
+            if (!CutClaimsPastTheEnd(dataSet, *data).empty()) summary.reset();
+        }
+        std::int64_t at = data->Size();
+        std::string bodies;
+        const double today = clock_.Today();
+        const std::array<std::uint8_t, 8> noPassword = EncodePasswordField("");
+        for (const NewPage& page : pages) {
+            const std::int64_t end = at + static_cast<std::int64_t>(page.text.size()) + 1;
+            if (end > std::numeric_limits<std::int32_t>::max()) {
+                status = kStatusDataFileFull;
+                break;
+            }
+            bodies += page.text;
+            bodies += static_cast<char>(kTrailerWritable);
+            HeaderRecord r;
+            r.id = IdField(page.id);
+            r.created = page.created;
+            r.reminder = page.reminder;
+            r.modified = today;
+            r.start = static_cast<std::int32_t>(at);
+            r.end = static_cast<std::int32_t>(end);
+            r.passwordField = noPassword;
+            records.push_back(r);
+            at = end;
+        }
+        if (records.empty()) return status;
+        data->SeekToEnd();
+        WriteWholeFile(*data, bodies);
+        data->Sync();
+        if (!exists) files_.SyncFolder(dataSet);
+    }
+    if (!files_.Open(dataSet, OpenMode::kReadWrite)) return kStatusDataFileUnopenable;
+    if (index && !index->text.empty()) AppendIndexLines(dataSet, *index);
+
+    const std::string headerPath = HeaderPath(dataSet);
+    const bool exists = files_.Exists(headerPath);
+    auto header = files_.Open(headerPath, exists ? OpenMode::kReadWrite : OpenMode::kCreate);
+    if (!header) return exists ? kStatusHeaderUnopenable : kStatusHeaderUncreatable;
+    std::vector<std::uint8_t> bytes(records.size() * kHeaderRecordSize);
+    for (std::size_t i = 0; i < records.size(); ++i) EncodeHeaderRecord(records[i], bytes.data() + i * kHeaderRecordSize);
+    header->Seek(static_cast<std::int64_t>(first) * kHeaderRecordSize);
+    header->Write(bytes.data(), bytes.size());
+    header->Sync();
+    if (!exists) files_.SyncFolder(headerPath);
+    header.reset();
+    stored = static_cast<int>(records.size());
+    if (summary) {
+        for (std::size_t i = 0; i < records.size(); ++i) summary->Append(records[i], first + static_cast<int>(i));
+        HeaderSummaries::Kept().KeepAfterWrite(dataSet, std::move(summary));
+    }
+    return status;
+}
+
 unsigned PageStore::UpdatePage(const std::string& dataSet, int& n, std::string_view password, bool deleted,
                                bool readOnly, std::string_view id, std::string_view text, double reminder,
                                double created, IndexAppend* index) {
@@ -314,16 +405,18 @@ unsigned PageStore::UpdatePage(const std::string& dataSet, int& n, std::string_v
     return WritePage(dataSet, n, password, deleted, readOnly, id, text, reminder, created, index);
 }
 
-std::string PageStore::NewPageId(const std::string& dataSet) {
+std::string PageStore::NewPageId(const std::string& dataSet, const std::vector<std::string>& alsoTaken) {
     for (;;) {
         char text[16];
         std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(random_()));
+        if (std::find(alsoTaken.begin(), alsoTaken.end(), text) != alsoTaken.end()) continue;
         if (!IdTaken(dataSet, text) && !IdTaken(CounterpartOf(dataSet), text)) return text;
     }
 }
 
 bool PageStore::IdTaken(const std::string& dataSet, std::string_view id) {
     const std::array<char, 8> field = IdField(id);
+    if (const std::optional<bool> taken = HeaderSummaries::Kept().Taken(*this, dataSet, field)) return *taken;
     bool taken = false;
     ForEachHeaderBlock(dataSet, [&](const char* records, std::size_t count) {
         for (std::size_t i = 0; i < count && !taken; ++i)

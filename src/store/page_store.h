@@ -36,6 +36,15 @@ struct PackReport {
     int dropped = 0;              // deleted records dropped
 };
 
+// One page of a batch of new pages (AppendPages): unprotected and not read-only, as an import
+// makes it.
+struct NewPage {
+    std::string id;
+    std::string text;  // the page's rich text
+    double reminder = 0;
+    double created = 0;
+};
+
 class PageStore {
 public:
     explicit PageStore(FileSystem& files = FileSystem::Default(), const Clock& clock = Clock::System());
@@ -75,6 +84,17 @@ public:
                         std::string_view text, double reminder, double created, int& n,
                         IndexAppend* index = nullptr);
 
+    // Appends the pages as new last pages in one go, as AppendPage would one after the other,
+    // with one sync for each step instead of one a page: every body is appended and synced, then
+    // the index entries of all of them (`index`, may be null; whole lines, each naming its page's
+    // ID) are appended and synced, then every record is written and synced. A program stopped at
+    // any moment leaves each page either with its record, its body and its entries, or without
+    // its record. `first` becomes the number of the first page and `stored` how many were
+    // stored: all of them, unless the data file has no room for the rest (kStatusDataFileFull)
+    // or a file cannot be opened (its status, with none stored).
+    unsigned AppendPages(const std::string& dataSet, const std::vector<NewPage>& pages, int& first, int& stored,
+                         IndexAppend* index = nullptr);
+
     // Writes page `id` as WritePage does, where it is now: `n` is the number the caller last saw
     // it under, and becomes the number it was written under. Another program may have moved the
     // page since (a zap or purge renumbers the pages after the one it removed); a page that is no
@@ -93,7 +113,8 @@ public:
     // A fresh ID: 8 upper-case hexadecimal digits that no page of the data set has, nor any page
     // of its counterpart (its deleted pages, or the main data set of deleted pages), since a page
     // keeps its ID when it moves between the two.
-    std::string NewPageId(const std::string& dataSet);
+    // `alsoTaken`: IDs drawn for pages not written yet (a batch), which the new one must not be.
+    std::string NewPageId(const std::string& dataSet, const std::vector<std::string>& alsoTaken = {});
 
     // Single date-time reads of page n; status 1 when the header file cannot be opened.
     unsigned ReadCreatedAt(const std::string& dataSet, int n, double& value);
@@ -127,8 +148,8 @@ public:
 
 private:
     unsigned ReadDateAt(const std::string& dataSet, int n, std::size_t offset, double& value);
-    // Whether a record has this ID: the header file read in blocks, nothing of it kept, so that
-    // a new page's ID costs no memory however many pages there are.
+    // Whether a record has this ID: from the kept summary of the header file, else the file read
+    // in blocks.
     bool IdTaken(const std::string& dataSet, std::string_view id);
     // Calls f(records, count) for the header file's records, a block at a time, until f returns
     // false; nothing of the file is kept.

@@ -10,10 +10,10 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-#include "editor/rtf_bridge.h"
 #include "store/dataset_paths.h"
 #include "store/io_error.h"
 #include "transfer/file_types.h"
+#include "transfer/import_batch.h"
 #include "transfer/import_cut.h"
 #include "transfer/page_cutter.h"
 #include "transfer/transfer_window.h"
@@ -139,26 +139,37 @@ ImportCommands::Imported ImportCommands::ImportOne(ParagraphSource& source, bool
     ProgressShown progress(window_, "Importing");
     if (!window_.indexList.Loaded()) LoadIndex(window_.indexList, window_.ws.dataSet);
     PageCutter cutter(source, dosRecords);
+    ImportBatch batch(window_);
     std::string rtf;
-    bool any = false;
+    std::string next;
+    bool more = cutter.NextPiece(rtf);
+    const bool any = more;
     // Pending events (the window's painting, the progress bar) run ten times a second, not after
     // every page: painting each page of a long file would cost more than making it.
     QElapsedTimer sincePending;
     sincePending.start();
-    while (cutter.NextPiece(rtf)) {
-        any = true;
-        window_.AddButtonClick();
-        editor::LoadRtf(*window_.EditBox->document(), rtf);
-        const int before = window_.store.PageCount(window_.ws.dataSet);
-        window_.UpdateButtonClick();
-        // Update has said why a page could not be written; the rest of the file waits.
-        if (window_.store.PageCount(window_.ws.dataSet) != before + 1) return Imported::kPages;
-        if (sincePending.elapsed() >= 100) {
-            progress.Set(cutter.Percent());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePending.restart();
+    try {
+        while (more) {
+            more = cutter.NextPiece(next);
+            if (!more) break;
+            // Update has said why a page could not be written; the rest of the file waits.
+            if (!batch.Add(rtf)) return Imported::kPages;
+            rtf.swap(next);
+            if (sincePending.elapsed() >= 100) {
+                progress.Set(cutter.Percent());
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sincePending.restart();
+            }
         }
+    } catch (...) {
+        // The pages cut before a failure are kept, as they would be one at a time.
+        batch.Store();
+        throw;
     }
+    if (!batch.Store()) return Imported::kPages;
+    // The last page is made as a user would make it, so that the window is left as Add, load and
+    // Update leave it.
+    if (any && !ImportBatch::AddThroughWindow(window_, rtf)) return Imported::kPages;
     // The last new page shows from its start.
     window_.EditBox->moveCursor(QTextCursor::Start);
     return any ? Imported::kPages : Imported::kNoText;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -95,7 +96,10 @@ std::unique_ptr<ParagraphSource> OpenImportSource(std::string bytes, FileKind ki
     }
 }
 
-PageCutter::PageCutter(ParagraphSource& source, bool dosRecords) : source_(source), dosRecords_(dosRecords) {
+PageCutter::PageCutter(ParagraphSource& source, bool dosRecords)
+    : source_(source),
+      dosRecords_(dosRecords),
+      measure_(kImportLayoutWidth, QFont(QString::fromLatin1(kDefaultFontName), kDefaultFontPoints)) {
     window_.setUndoRedoEnabled(false);
     window_.setDocumentMargin(0);
     window_.setTextWidth(kImportLayoutWidth);
@@ -142,29 +146,41 @@ void PageCutter::Refill() {
         }
     }
     // What the window still holds ends inside a line; the file's next paragraph starts a new one.
-    if (!batch.paragraphs.empty()) editor::AppendRichText(window_, batch, !empty && !goesOnFromWindow);
+    // One edit block: the window is laid out once for all the paragraphs taken in, not again
+    // after each of them.
+    if (!batch.paragraphs.empty()) {
+        QTextCursor edit(&window_);
+        edit.beginEditBlock();
+        editor::AppendRichText(window_, batch, !empty && !goesOnFromWindow);
+        edit.endEditBlock();
+    }
     LayOut();
 }
 
 void PageCutter::LayOut() {
     lines_.clear();
     if (window_.isEmpty() && window_.blockCount() == 1) return;
-    window_.size();  // lays the whole window out
+    // Paragraph by paragraph when each can be measured alone, else the whole window laid out.
+    bool alone = window_.rootFrame()->childFrames().isEmpty();
+    for (QTextBlock block = window_.begin(); alone && block.isValid(); block = block.next())
+        alone = BlockLines::Measurable(block);
+    if (!alone) window_.size();
+    std::vector<std::pair<int, int>> lines;
     for (QTextBlock block = window_.begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* layout = block.layout();
         const QString text = block.text();
         const int position = block.position();
-        const int count = layout ? layout->lineCount() : 0;
-        if (count == 0) {
-            lines_.push_back({position, text.size() <= 2 ? text.toStdString() : std::string()});
-            continue;
+        if (alone) {
+            measure_.LinesOf(block, lines);
+        } else {
+            lines.clear();
+            const QTextLayout* layout = block.layout();
+            const int count = layout ? layout->lineCount() : 0;
+            for (int i = 0; i < count; ++i) lines.emplace_back(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+            if (count == 0) lines.emplace_back(0, static_cast<int>(text.size()));
         }
-        for (int i = 0; i < count; ++i) {
-            const QTextLine line = layout->lineAt(i);
+        for (const auto& [start, length] : lines) {
             // Only a line that could be a record's "~" needs its text.
-            const bool shortLine = line.textLength() <= 2;
-            lines_.push_back({position + line.textStart(),
-                              shortLine ? text.mid(line.textStart(), line.textLength()).toStdString() : std::string()});
+            lines_.push_back({position + start, length <= 2 ? text.mid(start, length).toStdString() : std::string()});
         }
     }
 }
@@ -192,11 +208,15 @@ bool PageCutter::NextPiece(std::string& rtf) {
 }
 
 StoredPage PageAsStored(std::string_view rtf) {
+    return PageAsStored(rtf, QFont(QString::fromLatin1(kDefaultFontName), kDefaultFontPoints));
+}
+
+StoredPage PageAsStored(std::string_view rtf, const QFont& defaultFont) {
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
-    doc.setDefaultFont(QFont(QString::fromLatin1(kDefaultFontName), kDefaultFontPoints));
+    doc.setDefaultFont(defaultFont);
     editor::LoadRtf(doc, rtf);
-    return {editor::SaveRtf(doc), editor::EditorPlainText(doc).toStdString()};
+    return {editor::SaveRtf(doc), editor::EditorPlainText(doc).toStdString(), !doc.isEmpty()};
 }
 
 }  // namespace jb::transfer

@@ -5,6 +5,7 @@
 // the file; pieces are taken from one layout of what the window holds, so a paragraph of a
 // megabyte is laid out once, not once a page.
 
+#include <QFont>
 #include <QTextDocument>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "richtext/document.h"
+#include "transfer/block_lines.h"
 #include "transfer/file_types.h"
 #include "transfer/import_cut.h"
 
@@ -61,6 +63,7 @@ private:
     const bool dosRecords_;
     bool sourceDone_ = false;
     QTextDocument window_;
+    BlockLines measure_;  // the lines of the window's paragraphs
     std::vector<Line> lines_;
     std::size_t next_ = 0;  // the first line not yet cut
     // The pieces of a long paragraph not yet taken into the window, last piece first.
@@ -72,7 +75,10 @@ private:
 struct StoredPage {
     std::string rtf;
     std::string plainText;
+    bool hasLines = false;  // the editor would not be empty (Update indexes only such a page)
 };
 StoredPage PageAsStored(std::string_view rtf);
+// The same, in an editor whose default font is `defaultFont`.
+StoredPage PageAsStored(std::string_view rtf, const QFont& defaultFont);
 
 }  // namespace jb::transfer

@@ -730,13 +730,59 @@ def protected_add_at_each_point(opts, template, ledger, problems):
             return
 
 
+def import_at_each_point(opts, template, ledger, problems):
+    """import killed before each of its file changes, in the middle of a batch of pages among
+    them: every page it reported is stored with its text and its index entries, and the pages
+    stored before are untouched."""
+    records = 70  # more pages than one batch takes
+    at = 0
+    while not problems:
+        at += 1
+        folder = copy_of(template)
+        source = os.path.join(folder, "records.txt")
+        with open(source, "w") as f:
+            for i in range(records):
+                f.write("imported record IMPORTMARK%03d %s\n~\n" % (i, rnd_words(i)))
+        cli = Cli(opts.cli, os.path.join(folder, "data.jb"))
+        killed, rc, out, err = run_killed_at(opts, cli.argv("import", source, "--dos", "--type", "txt"), at, "all")
+        where = "import %s" % ("killed before its file change %d" % at if killed else "run to its end")
+        if not killed and rc != 0:
+            problems.append("%s ended with %d: %s" % (where, rc, err.strip()))
+        reported = [line.split("\t") for line in out.splitlines() if "\t" in line]
+        now = Observed(cli, cli.data_set)
+        words = index_words(cli.data_set)
+        for page_id, page_text in ledger.main.items():
+            if now.texts.get(page_id) != page_text:
+                problems.append("%s: page ID %s lost or changed" % (where, page_id))
+        for k, (n, page_id) in enumerate(reported):
+            marker = "importmark%03d" % k
+            if now.live.get(int(n)) != page_id or marker not in now.texts.get(page_id, "").lower():
+                problems.append("%s: reported page %s (ID %s) lost or changed" % (where, n, page_id))
+            elif marker not in words.get(page_id, ()):
+                problems.append("%s: reported page %s (ID %s) cannot be found" % (where, n, page_id))
+        if now.damaged or now.duplicate_ids or now.count > len(ledger.main) + records:
+            problems.append("%s: %d live pages, %d damaged, %d IDs twice, from %d" %
+                            (where, now.count, len(now.damaged), len(now.duplicate_ids), len(ledger.main)))
+        shutil.rmtree(folder, ignore_errors=True)
+        if not killed:
+            if len(reported) != records:
+                problems.append("%s: %d pages reported of %d" % (where, len(reported), records))
+            print("import: killed before each of its %d file changes, and run to its end" % (at - 1))
+            return
+
+
+def rnd_words(seed):
+    rnd = random.Random(seed)
+    return " ".join(rnd.choice(WORDS) for _ in range(12))
+
+
 def kill_points(opts):
     seed = opts.seed if opts.seed is not None else 1
     template = tempfile.mkdtemp(prefix="jb-points-base-")
     cli = Cli(opts.cli, os.path.join(template, "data.jb"))
     ledger = make_points_base(cli, template, seed)
     problems = []
-    for case in (rename_at_each_point, protected_add_at_each_point):
+    for case in (rename_at_each_point, protected_add_at_each_point, import_at_each_point):
         case(opts, template, ledger, problems)
     shutil.rmtree(template, ignore_errors=True)
     if problems:

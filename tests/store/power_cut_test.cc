@@ -126,6 +126,18 @@ TEST_F(PowerCutTest, EveryPageWrittenBeforeTheCutReadsBackAndCanBeFound) {
          },
          with({{"0000000A", "newcomer dugong"}}),
          {}},
+        {"a batch of new pages",
+         [](PageStore& store, const std::string& ds) {
+             std::vector<NewPage> pages = {{"0000000B", "first of the batch", 0, kCreated},
+                                           {"0000000C", "second of the batch", 0, kCreated},
+                                           {"0000000D", "third dugong", 0, kCreated}};
+             IndexAppend entries;
+             for (const NewPage& page : pages) entries.text += EntriesOf(ds, page.id, page.text).text;
+             int first = 0, stored = 0;
+             return store.AppendPages(ds, pages, first, stored, &entries);
+         },
+         with({{"0000000B", "first of the batch"}, {"0000000C", "second of the batch"}, {"0000000D", "third dugong"}}),
+         {}},
         {"Zap of page 3",
          [](PageStore& store, const std::string& ds) {
              int placed = 0;

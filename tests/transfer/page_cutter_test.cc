@@ -188,6 +188,53 @@ TEST_F(PageCutterTest, AgreesWithTheLiteralCutOnRandomFiles) {
     }
 }
 
+// Rich text of every kind a paragraph's lines depend on: fonts and sizes, bold and italic,
+// superscripts, letters beyond ASCII, tabs, indents and alignments, paragraphs near the width and
+// far past it. The cutter finds most paragraphs' lines without laying the whole window out.
+TEST_F(PageCutterTest, AgreesWithTheLiteralCutOnRandomRichText) {
+    std::mt19937 random(20261212);
+    auto below = [&](unsigned n) { return static_cast<int>(random() % n); };
+    static const char* const fonts[] = {"", "Arial", "Courier New", "Times New Roman", "DejaVu Sans"};
+    static const char* const words[] = {"walrus", "W", "iiii", "MMMMMM", "caf\xC3\xA9", "\xE2\x80\x94", "\t", "wax,",
+                                        "kings", "\xE6\x97\xA5\xE6\x9C\xAC", "~", "ffi", "AV", "To"};
+    for (int round = 0; round < 16; ++round) {
+        richtext::Document doc;
+        const int paragraphs = 1 + below(400);
+        for (int p = 0; p < paragraphs; ++p) {
+            richtext::Paragraph paragraph;
+            const int shape = below(10);
+            if (shape == 0) paragraph.format.leftIndent = 20 * below(200);
+            if (shape == 1) paragraph.format.firstIndent = 20 * (below(100) - 30);
+            if (shape == 2) paragraph.format.align = static_cast<richtext::Align>(below(4));
+            const int runs = below(4);
+            for (int r = 0; r < runs; ++r) {
+                richtext::Run run;
+                run.format.font = fonts[below(5)];
+                run.format.halfPoints = 12 + 2 * below(20);
+                run.format.bold = below(3) == 0;
+                run.format.italic = below(4) == 0;
+                if (below(12) == 0) run.format.valign = richtext::VerticalAlign::kSuperscript;
+                // Mostly lines of about the width, where one character more or less decides.
+                const int count = below(8) == 0 ? below(300) : below(12);
+                for (int w = 0; w < count; ++w) run.text += std::string(words[below(14)]) + (below(6) ? " " : "");
+                if (below(10) == 0) run.text = "~";
+                paragraph.runs.push_back(run);
+            }
+            doc.paragraphs.push_back(paragraph);
+        }
+        const std::string rtf = richtext::WriteRtf(doc);
+        for (bool dos : {false, true}) {
+            std::unique_ptr<ParagraphSource> whole = OpenImportSource(rtf, FileKind::kRichText);
+            ASSERT_TRUE(whole);
+            richtext::Document file;
+            richtext::Paragraph paragraph;
+            while (whole->Next(paragraph)) file.paragraphs.push_back(paragraph);
+            const std::vector<std::string> expected = test::LiteralImportCut(file, dos);
+            ASSERT_EQ(expected, Pages(rtf, FileKind::kRichText, dos)) << "round " << round << (dos ? " DOS" : "");
+        }
+    }
+}
+
 TEST(PageAsStored, IsWhatTheEditorStoresAndIndexes) {
     test::EnsureApplication();
     const StoredPage page = PageAsStored("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 two words\\par}");

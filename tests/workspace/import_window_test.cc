@@ -4,19 +4,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "datasets/dataset_commands.h"
 #include "datasets/progress_form.h"
+#include "editor/rtf_bridge.h"
 #include "richtext/richtext.h"
+#include "store/dataset_paths.h"
 #include "store/word_index.h"
 #include "transfer/import_commands.h"
 #include "transfer/outside_tools.h"
+#include "transfer/page_cutter.h"
 #include "transfer/transfer_commands.h"
 #include "workspace/main_form_fixture.h"
 
@@ -253,6 +258,119 @@ TEST_F(ImportWindowTest, TheWindowAndTheCommandLineMakeTheSamePages) {
     const auto windowEntries = entries(dir.File("data.idx"), DataSet(), 1);
     EXPECT_FALSE(windowEntries.empty());
     EXPECT_EQ(windowEntries, entries(dir.File("cli.idx"), cliData, 0));
+}
+
+// The window's import as it was before its pages were stored in batches, page by page through
+// the window: Add, load the piece into the editor, Update.
+void LiteralImport(TMainForm& f, const std::string& bytes, transfer::FileKind kind, bool dosRecords) {
+    std::unique_ptr<transfer::ParagraphSource> source = transfer::OpenImportSource(bytes, kind);
+    ASSERT_TRUE(source);
+    f.ws.importInProgress = true;
+    if (!f.indexList.Loaded()) LoadIndex(f.indexList, f.ws.dataSet);
+    transfer::PageCutter cutter(*source, dosRecords);
+    std::string rtf;
+    while (cutter.NextPiece(rtf)) {
+        f.AddButtonClick();
+        editor::LoadRtf(*f.EditBox->document(), rtf);
+        const int before = f.store.PageCount(f.ws.dataSet);
+        f.UpdateButtonClick();
+        ASSERT_EQ(before + 1, f.store.PageCount(f.ws.dataSet));
+    }
+    f.EditBox->moveCursor(QTextCursor::Start);
+    f.ws.importInProgress = false;
+}
+
+// What an import left: each page's stored body and record fields but its ID and its words in
+// the index (in the file and in the window's list), and the window's page.
+struct ImportResult {
+    std::vector<std::string> pages;
+    std::multiset<std::string> fileEntries;
+    std::multiset<std::string> listEntries;
+    std::string shown;
+    friend bool operator==(const ImportResult&, const ImportResult&) = default;
+};
+
+ImportResult ResultOf(TMainForm& f, const std::string& dataSet) {
+    ImportResult result;
+    PageStore pages;
+    std::map<std::string, int> numbers;
+    const auto records = pages.ReadAllHeaders(dataSet);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        PageInfo info;
+        std::string body;
+        EXPECT_EQ(0u, pages.ReadPageBody(dataSet, static_cast<int>(n), info, body));
+        std::ostringstream page;
+        page << n << " created " << info.created << " reminder " << info.reminder << " modified " << info.modified
+             << " start " << records[n].start << " end " << records[n].end << " password " << info.password << ": "
+             << body;
+        result.pages.push_back(page.str());
+        numbers[records[n].Id()] = static_cast<int>(n);
+    }
+    auto byNumber = [&](const std::string& entry, std::multiset<std::string>& out) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos) return;
+        auto page = numbers.find(entry.substr(eq + 1));
+        out.insert(entry.substr(0, eq) + "@" + (page == numbers.end() ? "?" : std::to_string(page->second)));
+    };
+    std::istringstream lines(ReadFileBytes(CompanionPath(dataSet, ".idx")));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        byNumber(line, result.fileEntries);
+    }
+    std::as_const(f.indexList).Entries().ForEach([&](std::string_view entry) { byNumber(std::string(entry), result.listEntries); });
+    std::ostringstream shown;
+    shown << "page " << f.ws.pageNumber << " box " << f.EditRecNum->text().toStdString() << " ID "
+          << (f.ws.pageId.empty() ? "none" : std::to_string(numbers[f.ws.pageId])) << " created " << f.ws.created
+          << " modified " << f.Modified() << " reminder " << f.StoredReminderValue() << " caption "
+          << f.windowTitle().toStdString() << " text " << editor::EditorPlainText(*f.EditBox->document()).toStdString() << " rtf "
+          << editor::SaveRtf(*f.EditBox->document());
+    result.shown = shown.str();
+    return result;
+}
+
+// Pages stored a batch at a time are the pages the window made one at a time: the same bodies
+// (in the editor's default font of the settings), dates and reminders of a new page, index
+// entries, and the same last page left on screen, for files of many batches and of one page.
+TEST_F(ImportWindowTest, BatchesStoreWhatTheWindowStoredPageByPage) {
+    std::string many;
+    for (int i = 0; i < 12000; ++i) many += "walrus " + std::to_string(i) + (i % 7 ? " oyster\n" : " carpenter cabbage\n");
+    std::string dos;
+    for (int i = 0; i < 90; ++i) dos += "record " + std::to_string(i) + " kings\n" + (i % 3 ? "~\n" : "sealing wax\n~\n");
+    const std::string rich = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\b bold\\b0  words\\par plain}";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        transfer::FileKind kind;
+        bool dos;
+    };
+    const std::vector<Case> cases = {{"80 pages of text", many, transfer::FileKind::kPlainText, false},
+                                     {"90 DOS records", dos, transfer::FileKind::kPlainText, true},
+                                     {"one rich-text page", rich, transfer::FileKind::kRichText, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportResult results[2];
+        for (int literal = 0; literal < 2; ++literal) {
+            form.reset();
+            for (const char* name : {"data.jb", "data.hd", "data.idx"}) std::filesystem::remove(dir.File(name));
+            WriteSettings("[Remind]\r\nOnNoDateAlready=0\r\n?=1\r\nHowFarDef=3\r\n[Template]\r\nDef=none\r\n"
+                          "[Font]\r\nName=Courier New\r\nSize=13\r\nBold=1\r\n");
+            MakePages(2);
+            TMainForm& f = Start();
+            if (literal) {
+                LiteralImport(f, c.bytes, c.kind, c.dos);
+            } else {
+                const QString file = File(c.kind == transfer::FileKind::kRichText ? "in.rtf" : "in.txt", c.bytes);
+                f.Transfer->Import->ImportFiles({file}, c.kind == transfer::FileKind::kRichText ? 0 : 1,
+                                                transfer::TypeChoice::kChosen, c.dos);
+            }
+            results[literal] = ResultOf(f, DataSet());
+        }
+        EXPECT_GT(results[0].pages.size(), 2u);
+        EXPECT_EQ(results[1].pages, results[0].pages);
+        EXPECT_EQ(results[1].fileEntries, results[0].fileEntries);
+        EXPECT_EQ(results[1].listEntries, results[0].listEntries);
+        EXPECT_EQ(results[1].shown, results[0].shown);
+    }
 }
 
 }  // namespace

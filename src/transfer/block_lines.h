@@ -1,0 +1,45 @@
+#pragma once
+// The lines of one paragraph of a document as the document lays it out at a given width, found
+// without laying out the rest of the document: the import cuts a file of a hundred thousand lines
+// by lines, and laying out the whole window of the file again and again costs most of the import.
+//
+// A paragraph whose characters' advances, summed and given a quarter more for kerning, fall
+// well inside the width is one line: no shaping is needed to know that. Any other paragraph is
+// laid out alone, in a document of its own with the same width, default font and paragraph and
+// character formats: the document lays out each paragraph of its root frame by itself, so its
+// lines are those it has in the whole document. Paragraphs of a list, or holding an image, or a
+// document with frames (tables) are not measured here: the caller lays the whole document out.
+
+#include <QFont>
+#include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <array>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace jb::transfer {
+
+class BlockLines {
+public:
+    BlockLines(int width, const QFont& defaultFont);
+
+    // Whether the lines of `block` can be found here.
+    static bool Measurable(const QTextBlock& block);
+    // The start and length of each line of a measurable block, relative to the block.
+    void LinesOf(const QTextBlock& block, std::vector<std::pair<int, int>>& lines);
+
+private:
+    // The advance of each printable ASCII character in a font, measured once per font.
+    using Advances = std::array<qreal, 95>;
+    const Advances& AdvancesOf(const QFont& font);
+    bool SurelyOneLine(const QTextBlock& block);
+
+    const int width_;
+    const QFont defaultFont_;
+    QTextDocument alone_;
+    std::unordered_map<QString, Advances> advances_;  // by QFont::key()
+};
+
+}  // namespace jb::transfer
