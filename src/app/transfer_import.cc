@@ -99,6 +99,7 @@ int TransferImport(const std::vector<std::string>& words) {
                 throw std::runtime_error("Error #" + std::to_string(s) + " occured writing page " + std::to_string(n));
             std::cout << n << "\t" << id << "\n";
             if (!entries.error.empty()) std::cerr << UnindexedPageMessage(n, id, dataSet, entries.error);
+            KeepIndexTailShort(dataSet, std::cerr);
             ++made;
         }
         if (!any) std::cerr << "jotterbase-cli import: " << file << " holds no text: no page was made from it\n";
