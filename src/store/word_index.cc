@@ -191,6 +191,10 @@ namespace {
 
 std::atomic<void (*)()> checkStartHook{nullptr};
 
+// A tail after a sorted part a check record vouches for is read by MapFile itself up to this
+// length (a few milliseconds), by the check's thread beyond it.
+constexpr std::size_t kTailReadAtOnce = std::size_t{1} << 20;
+
 // Reads `size` bytes at `offset` or says why not.
 bool ReadAt(int fd, char* into, std::size_t size, std::size_t offset, std::string& error) {
     while (size > 0) {
@@ -241,6 +245,7 @@ struct WordIndex::FileCheck {
         if (fd >= 0) ::close(fd);
     }
 
+    // The check on its own thread.
     void Run() {
         try {
             // The window's start-up goes first.
@@ -249,6 +254,17 @@ struct WordIndex::FileCheck {
             seenNs = FileClockNowNs();
             Scan();
             if (outcome == Outcome::kFit && knownSortedEnd == 0 && !recordPath.empty()) LeaveRecord();
+        } catch (const std::exception& e) {
+            outcome = Outcome::kFailed;
+            error = e.what();
+        }
+        ended.store(true, std::memory_order_release);
+    }
+
+    // The reading of a short tail, on the caller's thread.
+    void RunHere() {
+        try {
+            Scan();
         } catch (const std::exception& e) {
             outcome = Outcome::kFailed;
             error = e.what();
@@ -455,6 +471,15 @@ std::int64_t WordIndex::MapFile(const std::string& path, const std::string& reco
         check->prefixEnd = fileEnd_;
         check->prefixLines = fileLines_;
         check->upper = upperInWords_;
+        if (size - fileEnd_ <= kTailReadAtOnce) {
+            // Read at once: on a thread of its own it would only make the first use of the list
+            // wait for the thread's turn on a busy machine.
+            check->RunHere();
+            check_ = std::move(check);
+            settled_.store(false, std::memory_order_release);
+            FinishCheck();
+            return static_cast<std::int64_t>(size);
+        }
     }
     try {
         check->thread = std::thread([c = check.get()] { c->Run(); });
@@ -485,7 +510,7 @@ void WordIndex::FinishCheck() {
     std::lock_guard<std::mutex> lock(checkMutex_);
     if (settled_.load(std::memory_order_acquire)) return;
     std::unique_ptr<FileCheck> check = std::move(check_);
-    check->thread.join();
+    if (check->thread.joinable()) check->thread.join();
     const std::string path = check->path;
     std::string why;
     // Reads and sorts the file whole, as a file not in our form is.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -166,21 +167,40 @@ TEST_F(CheckRecords, AFileCheckedOnceIsNotReadAgainUntilItChanges) {
 }
 
 // A file checked with a tail of appended lines: the record vouches for its sorted part, and each
-// load reads only the tail after it.
+// load reads only the tail after it, a short one at once and a long one on the check's thread.
 TEST_F(CheckRecords, ARecordOfAFileWithATailLeavesOnlyTheTailToRead) {
-    const std::string text = sorted + "emu=00000005\r\nant=00000009\r\n";
-    WriteIndexFile(text);
-    EXPECT_EQ(LoadAndSettle(), 1);
-    const auto record = ReadIndexCheckRecord(recordPath);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->sortedEnd, static_cast<std::int64_t>(sorted.size()));
-    EXPECT_EQ(record->sortedLines, 4);
-    for (int load = 0; load < 2; ++load) {
+    const struct {
+        const char* name;
+        int sortedLines, tailLines;
+        int checksPerLoad;
+    } cases[] = {{"short tail", 40, 2, 0}, {"long tail", 800000, 70000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sortedPart, tail;
+        char line[40];
+        for (int i = 0; i < c.sortedLines; ++i) {
+            std::snprintf(line, sizeof line, "w%07d=%08X\r\n", i, i);
+            sortedPart += line;
+        }
+        for (int i = 0; i < c.tailLines; ++i) {
+            std::snprintf(line, sizeof line, "t%07d=%08X\r\n", i, i);
+            tail += line;
+        }
+        const std::string text = sortedPart + tail;
+        WriteIndexFile(text);
         EXPECT_EQ(LoadAndSettle(), 1);
-        EXPECT_EQ(list.Entries().Lines(), WholeLines(text));
-        EXPECT_EQ(list.Entries().RunCount(), 2u);
-        EXPECT_EQ(list.Entries().MappedTailBytes(), static_cast<std::int64_t>(text.size() - sorted.size()));
-        EXPECT_TRUE(list.Entries().Contains("ANT=00000009"));
+        const auto record = ReadIndexCheckRecord(recordPath);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->sortedEnd, static_cast<std::int64_t>(sortedPart.size()));
+        EXPECT_EQ(record->sortedLines, c.sortedLines);
+        for (int load = 0; load < 2; ++load) {
+            EXPECT_EQ(LoadAndSettle(), c.checksPerLoad);
+            EXPECT_EQ(list.Entries().Lines(), WholeLines(text));
+            EXPECT_EQ(list.Entries().RunCount(), 2u);
+            EXPECT_EQ(list.Entries().MappedTailBytes(), static_cast<std::int64_t>(tail.size()));
+            EXPECT_TRUE(list.Entries().Contains("T0000001=00000001"));
+            EXPECT_FALSE(list.Entries().Contains("t0000001=00000002"));
+        }
     }
 }
 
