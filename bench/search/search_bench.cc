@@ -3,8 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -20,10 +26,20 @@
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
+#include "store/index_check_record.h"
+#include "store/index_tail_merge.h"
 #include "store/memory_tuning.h"
 
 namespace jb::bench {
 namespace {
+
+// Loads the index of a copy made moments ago once, as its user's first start would: the check
+// of the index file leaves the record that spares it at every later start.
+void SettledLoad(const std::string& dataSet) {
+    IndexList list;
+    LoadIndex(list, dataSet);
+    list.Entries().Size();
+}
 
 // One scratch copy of the data set per size, with an index file (rebuilt when the cached data
 // set has none), and its index list loaded once.
@@ -63,6 +79,7 @@ Prepared& Prepare(const std::string& dataSet) {
     // A header file written moments ago is read again at every search until it has settled;
     // a user's data set has settled long before the search, so the copy is given that time.
     std::this_thread::sleep_for(kSettleTime);
+    SettledLoad(ds);
     return *p;
 }
 
@@ -80,6 +97,127 @@ void LoadIndexBench(benchmark::State& state, const std::string& dataSet) {
         benchmark::DoNotOptimize(list.Entries().Size());
     }
     state.counters["entries"] = static_cast<double>(p.index.Entries().Size());
+}
+
+// The load at a user's first start with this index file: no check record yet, the file is read.
+void LoadIndexFirstBench(benchmark::State& state, const std::string& dataSet) {
+    Prepared& p = Prepare(dataSet);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(IndexCheckRecordPath(p.copy->DataSet()));
+        state.ResumeTiming();
+        IndexList list;
+        LoadIndex(list, p.copy->DataSet());
+        benchmark::DoNotOptimize(list.Entries().Size());
+    }
+    SettledLoad(p.copy->DataSet());
+}
+
+// Another copy, after 15% more pages came in through jotterbase-cli add and import: each page's
+// entries appended to the index file as those commands append them (a batch of 500 pages at a
+// time, as an import batches its writes), each batch followed by the merge they run
+// (MergeLongIndexTail). The pages are copies of 15% of the pages (those whose ID falls into 15
+// of 100 buckets) under new IDs.
+struct AfterImport {
+    std::unique_ptr<ScratchCopy> copy;
+    IndexList index;
+    double seconds = 0;  // the appends and merges
+    int merges = 0;
+    int pages = 0;
+    std::int64_t tailBytes = 0;
+};
+
+AfterImport& PrepareAfterImport(const std::string& dataSet) {
+    static std::map<std::string, std::unique_ptr<AfterImport>> cache;
+    auto& a = cache[dataSet];
+    if (a) return *a;
+    Prepared& p = Prepare(dataSet);
+    a = std::make_unique<AfterImport>();
+    a->copy = std::make_unique<ScratchCopy>(dataSet);
+    const std::string ds = a->copy->DataSet();
+    const std::string indexPath = CompanionPath(ds, ".idx");
+    std::filesystem::copy_file(CompanionPath(p.copy->DataSet(), ".idx"), indexPath,
+                               std::filesystem::copy_options::overwrite_existing);
+    // The entries of the new pages: (new ID, offset, length) into one arena of lines.
+    struct Entry {
+        std::uint32_t page;
+        std::uint32_t length;
+        std::uint64_t at;
+    };
+    std::vector<Entry> entries;
+    std::string arena;
+    p.index.Entries().ForEach([&](std::string_view line) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || line.size() - eq - 1 != 8) return;
+        const std::uint32_t id = static_cast<std::uint32_t>(std::strtoul(std::string(line.substr(eq + 1)).c_str(), nullptr, 16));
+        if (((id * 2654435761u) >> 16) % 100 >= 15) return;
+        const std::uint32_t page = id ^ 0xA5A5A5A5u;
+        char text[24];
+        std::snprintf(text, sizeof text, "=%08X\r\n", page);
+        entries.push_back(Entry{page, static_cast<std::uint32_t>(eq + 11), arena.size()});
+        arena.append(line.substr(0, eq));
+        arena.append(text);
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.page < y.page; });
+    const auto started = std::chrono::steady_clock::now();
+    std::string batch;
+    int inBatch = 0;
+    auto flush = [&] {
+        const int fd = ::open(indexPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, batch.data(), batch.size()) != static_cast<ssize_t>(batch.size()) || ::fdatasync(fd) != 0)
+            throw std::runtime_error("cannot append to " + indexPath);
+        ::close(fd);
+        a->merges += MergeLongIndexTail(ds) ? 1 : 0;
+        batch.clear();
+        inBatch = 0;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].page != entries[i - 1].page) {
+            if (inBatch == 500) flush();
+            ++inBatch;
+            ++a->pages;
+        }
+        batch.append(arena, entries[i].at, entries[i].length);
+    }
+    if (!batch.empty()) flush();
+    a->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::this_thread::sleep_for(kSettleTime);
+    SettledLoad(ds);
+    LoadIndex(a->index, ds);
+    a->tailBytes = a->index.Entries().MappedTailBytes();
+    return *a;
+}
+
+void AfterImportCounters(benchmark::State& state, const AfterImport& a) {
+    state.counters["pages_added"] = a.pages;
+    state.counters["merges"] = a.merges;
+    state.counters["append_and_merge_s"] = a.seconds;
+    state.counters["tail_MB"] = static_cast<double>(a.tailBytes) / 1048576.0;
+}
+
+void LoadIndexAfterImportBench(benchmark::State& state, const std::string& dataSet) {
+    AfterImport& a = PrepareAfterImport(dataSet);
+    for (auto _ : state) {
+        IndexList list;
+        LoadIndex(list, a.copy->DataSet());
+        benchmark::DoNotOptimize(list.Entries().Size());
+    }
+    AfterImportCounters(state, a);
+}
+
+void SearchWordAfterImportBench(benchmark::State& state, const std::string& dataSet) {
+    Prepared& p = Prepare(dataSet);
+    AfterImport& a = PrepareAfterImport(dataSet);
+    const search::SearchSettings s = Settings();
+    PageStore store;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        search::SearchOutcome o = search::RunSearch(p.word, s, a.copy->DataSet(), a.index.Entries(), store);
+        found = o.ids.size();
+        benchmark::DoNotOptimize(o.ids.data());
+    }
+    state.counters["pages"] = static_cast<double>(found);
+    AfterImportCounters(state, a);
 }
 
 void SaveIndexBench(benchmark::State& state, const std::string& dataSet) {
@@ -190,6 +328,7 @@ int main(int argc, char** argv) {
             return benchmark::RegisterBenchmark((name + n).c_str(), fn, dataSet, args...)->Unit(benchmark::kMillisecond);
         };
         reg("LoadIndex", LoadIndexBench)->Iterations(3);
+        reg("LoadIndex_first_start", LoadIndexFirstBench)->Iterations(3);
         reg("SaveIndex", SaveIndexBench)->Iterations(3);
         reg("AddPageWords_2000", AddPageWordsBench);
         reg("WordIds", LookupBench, false);
@@ -205,6 +344,8 @@ int main(int argc, char** argv) {
             reg(std::string(name) + "_twin", SearchBench, q, true)->Iterations(1);
         }
         reg("grep_c_F_i_phrase", GrepBench)->Iterations(5);
+        reg("LoadIndex_after_cli_import_15pct", LoadIndexAfterImportBench)->Iterations(3);
+        reg("Search_word_after_cli_import_15pct", SearchWordAfterImportBench);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

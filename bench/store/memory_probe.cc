@@ -2,7 +2,8 @@
 //   memory_probe generate N          make (or find) the cached data set of N pages; print its path
 //   memory_probe load-index N        LoadIndex of that data set
 //   memory_probe desktop N PROGRAM   the desktop program started on a copy of that data set, up
-//                                    to the moment it goes idle after start-up
+//                                    to the moment it goes idle after start-up; then again on
+//                                    the same copy
 
 #include <chrono>
 #include <csignal>
@@ -51,17 +52,13 @@ long CpuTicks(const std::string& process) {
     return utime + stime;
 }
 
-// Starts the program in a folder holding a copy of the data set (as its default data set) and
-// waits until it has stayed idle for a second: start-up is over, whether the window shows
-// a page or waits on a question. Then reads its peak resident set and kills it.
-int DesktopPeak(const std::string& dataSet, const std::string& program, const char* pages) {
-    jb::bench::ScratchCopy copy(dataSet);
-    const std::filesystem::path folder = std::filesystem::path(copy.DataSet()).parent_path();
-    const std::filesystem::path binary = folder / "jotterbase";
-    std::filesystem::copy_file(program, binary);
+// Starts the program on the data set in `folder` and waits until it has stayed idle for a
+// second: start-up is over, whether the window shows a page or waits on a question. Then reads
+// its peak resident set and kills it. Returns false when it ended by itself.
+bool StartUntilIdle(const std::filesystem::path& binary, double& peak, double& seconds) {
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid < 0) return 1;
+    if (pid < 0) return false;
     if (pid == 0) {
         // The program's own messages (Qt's warnings) would mix with the figures.
         freopen("/dev/null", "w", stdout);
@@ -80,15 +77,31 @@ int DesktopPeak(const std::string& dataSet, const std::string& program, const ch
         ticks.push_back(last);
         if (ticks.size() > 10 && last - ticks[ticks.size() - 11] <= sysconf(_SC_CLK_TCK) / 20) break;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - 1.0;
-    const double peak = last < 0 ? 0 : PeakResidentMiB(process);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - 1.0;
+    peak = last < 0 ? 0 : PeakResidentMiB(process);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    if (last < 0) {
-        std::cerr << "memory_probe: the desktop program ended during start-up\n";
-        return 1;
+    return last >= 0;
+}
+
+// The program started in a folder holding a fresh copy of the data set (as its default data
+// set), then once more on the same copy: a user's every start after the first finds what the
+// first one learned (the index file's check record).
+int DesktopPeak(const std::string& dataSet, const std::string& program, const char* pages) {
+    jb::bench::ScratchCopy copy(dataSet);
+    const std::filesystem::path folder = std::filesystem::path(copy.DataSet()).parent_path();
+    const std::filesystem::path binary = folder / "jotterbase";
+    std::filesystem::copy_file(program, binary);
+    const char* const starts[] = {"Desktop start-up", "Desktop second start-up (same copy)"};
+    for (const char* start : starts) {
+        double peak = 0, seconds = 0;
+        if (!StartUntilIdle(binary, peak, seconds)) {
+            std::cerr << "memory_probe: the desktop program ended during start-up\n";
+            return 1;
+        }
+        std::printf("%s at %s pages: peak resident %.0f MiB, idle after %.1f s\n", start, pages, peak, seconds);
+        std::fflush(stdout);
     }
-    std::printf("Desktop start-up at %s pages: peak resident %.0f MiB, idle after %.1f s\n", pages, peak, seconds);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "protect/decipher.h"
 #include "protect/page_key.h"
 #include "settings/program_folder.h"
+#include "store/index_tail_merge.h"
 #include "store/page_store.h"
 
 namespace jb::cli {
@@ -153,6 +154,15 @@ std::string UnindexedPageMessage(int n, const std::string& id, const std::string
     return "jotterbase-cli: page " + std::to_string(n) + " (ID " + id + ") is stored, but its words could not be indexed (" +
            why + "); searches will not find it until 'jotterbase-cli reindex --data " + dataSet +
            "' has rebuilt the index\n";
+}
+
+void KeepIndexTailShort(const std::string& dataSet, std::ostream& err) {
+    try {
+        MergeLongIndexTail(dataSet);
+    } catch (const std::exception& e) {
+        err << "jotterbase-cli: the entries appended to the index file of " << dataSet
+            << " could not be merged into it (" << e.what() << "); searches still find them\n";
+    }
 }
 
 }  // namespace jb::cli

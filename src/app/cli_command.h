@@ -47,6 +47,10 @@ protect::SecretBytes NewPassphrase(const Args& args);
 std::string DataSetPath(const Args& args);
 // What to tell a user whose page was stored but whose words could not be indexed.
 std::string UnindexedPageMessage(int n, const std::string& id, const std::string& dataSet, const std::string& why);
+// After a page is stored: merges the entries appended to the index file into its sorted part
+// once they have grown long (MergeLongIndexTail). The page is stored whatever happens here: a
+// failure is only told on `err`.
+void KeepIndexTailShort(const std::string& dataSet, std::ostream& err);
 
 struct Command {
     const char* name;

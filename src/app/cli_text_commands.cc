@@ -106,6 +106,7 @@ int RunAdd(const Args& args, std::ostream& out, std::ostream& err) {
     // would store it twice.
     out << n << "\t" << id << "\n";
     if (!entries.error.empty()) err << UnindexedPageMessage(n, id, dataSet, entries.error);
+    KeepIndexTailShort(dataSet, err);
     return 0;
 }
 

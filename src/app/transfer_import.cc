@@ -155,7 +155,9 @@ int TransferImport(const std::vector<std::string>& words) {
         try {
             while (cutter.NextPiece(rtf)) {
                 any = true;
-                batch.Add(transfer::PageAsStored(rtf));
+                // Once a batch is stored (and the lock let go), the index file's tail is merged
+                // when it has grown long, as after any page added through this program.
+                if (batch.Add(transfer::PageAsStored(rtf)) > 0) KeepIndexTailShort(dataSet, std::cerr);
             }
         } catch (...) {
             // The pages cut before the failure are kept, as they would be one at a time.
@@ -164,7 +166,7 @@ int TransferImport(const std::vector<std::string>& words) {
         }
         // A file's pages are stored before the next file is read, as each file is imported whole
         // before the next.
-        batch.Store();
+        if (batch.Store() > 0) KeepIndexTailShort(dataSet, std::cerr);
         if (!any) std::cerr << "jotterbase-cli import: " << file << " holds no text: no page was made from it\n";
     }
     return status;

@@ -17,11 +17,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/index_check_record.h"
 #include "store/io_error.h"
 #include "store/memory_tuning.h"
 
@@ -188,6 +191,10 @@ namespace {
 
 std::atomic<void (*)()> checkStartHook{nullptr};
 
+// A tail after a sorted part a check record vouches for is read by MapFile itself up to this
+// length (a few milliseconds), by the check's thread beyond it.
+constexpr std::size_t kTailReadAtOnce = std::size_t{1} << 20;
+
 // Reads `size` bytes at `offset` or says why not.
 bool ReadAt(int fd, char* into, std::size_t size, std::size_t offset, std::string& error) {
     while (size > 0) {
@@ -218,6 +225,11 @@ struct WordIndex::FileCheck {
     std::size_t size = 0;
     std::thread thread;
     std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    // Where the sorted part is known to end already (a check record vouches for it): only the
+    // tail after it is read. 0: the whole file is read.
+    std::size_t knownSortedEnd = 0;
+    std::string recordPath;       // where to leave a record of a whole file found fit; empty: nowhere
 
     Outcome outcome = Outcome::kFit;
     std::size_t prefixEnd = 0;    // the end of the sorted part
@@ -225,6 +237,7 @@ struct WordIndex::FileCheck {
     bool upper = false;           // some word of the file has a letter "A".."Z"
     std::string tail;             // the lines after the sorted part, each ended by CR LF
     std::string error;
+    std::int64_t seenNs = 0;      // the file clock before the first byte was read
 
     ~FileCheck() {
         stop = true;
@@ -232,27 +245,62 @@ struct WordIndex::FileCheck {
         if (fd >= 0) ::close(fd);
     }
 
+    // The check on its own thread.
     void Run() {
         try {
             // The window's start-up goes first.
             ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
             if (auto hook = checkStartHook.load()) hook();
+            seenNs = FileClockNowNs();
+            Scan();
+            if (outcome == Outcome::kFit && knownSortedEnd == 0 && !recordPath.empty()) LeaveRecord();
+        } catch (const std::exception& e) {
+            outcome = Outcome::kFailed;
+            error = e.what();
+        }
+        ended.store(true, std::memory_order_release);
+    }
+
+    // The reading of a short tail, on the caller's thread.
+    void RunHere() {
+        try {
             Scan();
         } catch (const std::exception& e) {
             outcome = Outcome::kFailed;
             error = e.what();
         }
+        ended.store(true, std::memory_order_release);
+    }
+
+    // Remembers what was found, for the file as it is now: unless it is still the file that was
+    // read, and was not changed since the reading began, the record vouches for nothing.
+    void LeaveRecord() const {
+        IndexCheckRecord record;
+        if (!IdentityOfOpenFile(fd, record.file) || record.file.size != static_cast<std::int64_t>(size)) return;
+        record.sortedEnd = static_cast<std::int64_t>(prefixEnd);
+        record.sortedLines = static_cast<std::int64_t>(prefixLines);
+        record.upper = upper;
+        record.seenNs = seenNs;
+        WriteIndexCheckRecord(recordPath, record);
     }
 
     void Scan() {
         std::vector<char> buf(kBuffer);
-        std::size_t base = 0;  // the file offset of buf[0]
+        std::size_t base = knownSortedEnd;  // the file offset of buf[0]
         std::size_t have = 0;  // bytes in buf
         std::size_t pos = 0;   // the next line's start in buf
         std::string prevCopy;
         std::string_view prev;
         bool havePrev = false;
-        bool inTail = false;
+        bool inTail = knownSortedEnd > 0;
+        if (inTail) {
+            if (size - knownSortedEnd > size / 8) {
+                outcome = Outcome::kUnfit;
+                return;
+            }
+            prefixEnd = knownSortedEnd;
+            tail.reserve(size - knownSortedEnd);
+        }
         for (;;) {
             // One pass over the line: its word (up to "=" or the line end) is looked at for
             // capitals, and the first CR or LF after it must be a CR followed by LF.
@@ -339,6 +387,7 @@ void WordIndex::DropFile() {
 void WordIndex::Clear() {
     DropFile();
     settled_.store(true, std::memory_order_release);
+    pending_.clear();
     failure_.clear();
     failurePath_.clear();
     text_.clear();
@@ -379,7 +428,7 @@ void WordIndex::TakeText(std::string text) {
     }
 }
 
-std::int64_t WordIndex::MapFile(const std::string& path) {
+std::int64_t WordIndex::MapFile(const std::string& path, const std::string& recordPath) {
     Clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -404,6 +453,34 @@ std::int64_t WordIndex::MapFile(const std::string& path) {
     check->fd = fd;
     check->path = path;
     check->size = size;
+    check->recordPath = recordPath;
+    IndexFileIdentity identity;
+    std::optional<IndexCheckRecord> record;
+    // The record must name the file as it was mapped: one that has grown since is checked.
+    if (!recordPath.empty() && IdentityOfOpenFile(fd, identity) && identity.size == static_cast<std::int64_t>(size))
+        record = ReadIndexCheckRecord(recordPath);
+    if (record && RecordVouchesFor(*record, identity) && record->sortedEnd >= 2 && record->sortedLines > 0 &&
+        file_[record->sortedEnd - 2] == '\r' && file_[record->sortedEnd - 1] == '\n') {
+        // Checked before and not changed since: the sorted part is taken as the record says.
+        fileEnd_ = static_cast<std::size_t>(record->sortedEnd);
+        fileLines_ = static_cast<std::size_t>(record->sortedLines);
+        upperInWords_ = record->upper;
+        size_ = fileLines_;
+        if (fileEnd_ == size) return static_cast<std::int64_t>(size);  // the check goes with `check`
+        check->knownSortedEnd = fileEnd_;
+        check->prefixEnd = fileEnd_;
+        check->prefixLines = fileLines_;
+        check->upper = upperInWords_;
+        if (size - fileEnd_ <= kTailReadAtOnce) {
+            // Read at once: on a thread of its own it would only make the first use of the list
+            // wait for the thread's turn on a busy machine.
+            check->RunHere();
+            check_ = std::move(check);
+            settled_.store(false, std::memory_order_release);
+            FinishCheck();
+            return static_cast<std::int64_t>(size);
+        }
+    }
     try {
         check->thread = std::thread([c = check.get()] { c->Run(); });
     } catch (...) {
@@ -425,11 +502,15 @@ void WordIndex::ReleaseFilePages(std::size_t passed) const {
 
 void WordIndex::ThrowFailure() const { throw IoError(failurePath_, failure_); }
 
+bool WordIndex::CheckEnded() const {
+    return settled_.load(std::memory_order_acquire) || (check_ && check_->ended.load(std::memory_order_acquire));
+}
+
 void WordIndex::FinishCheck() {
     std::lock_guard<std::mutex> lock(checkMutex_);
     if (settled_.load(std::memory_order_acquire)) return;
     std::unique_ptr<FileCheck> check = std::move(check_);
-    check->thread.join();
+    if (check->thread.joinable()) check->thread.join();
     const std::string path = check->path;
     std::string why;
     // Reads and sorts the file whole, as a file not in our form is.
@@ -501,8 +582,17 @@ void WordIndex::FinishCheck() {
         upperInWords_ = false;
         failurePath_ = path;
         failure_ = why;
+        pending_.clear();
     }
     settled_.store(true, std::memory_order_release);
+    TakePending();
+}
+
+void WordIndex::TakePending() {
+    if (pending_.empty()) return;
+    std::vector<std::string> lines = std::move(pending_);
+    pending_.clear();
+    AddAll(std::move(lines));
 }
 
 namespace {
@@ -580,6 +670,58 @@ bool WordIndex::Contains(std::string_view line) const {
     return false;
 }
 
+bool WordIndex::UncheckedFileContains(std::string_view line) const {
+    // A line start is looked for this far back at most: a file without line ends is not one this
+    // program wrote, and a miss only costs an entry written twice.
+    constexpr std::size_t kLookBack = 1 << 16;
+    std::size_t lo = 0, hi = fileMapped_;
+    // lo and hi are line starts (or the end); lines before lo sort below the line, from hi on above.
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::size_t floor = mid - std::min(mid - lo, kLookBack);
+        std::size_t start = mid;
+        while (start > floor && file_[start - 1] != '\n') --start;
+        if (start > lo && file_[start - 1] != '\n') return false;
+        const char* nl = static_cast<const char*>(std::memchr(file_ + start, '\n', hi - start));
+        const std::size_t stop = nl ? static_cast<std::size_t>(nl - file_) : hi;
+        std::size_t length = stop - start;
+        if (length > 0 && file_[start + length - 1] == '\r') --length;
+        const int c = CompareEntries(std::string_view(file_ + start, length), line);
+        if (c == 0) return true;
+        if (c < 0)
+            lo = nl ? stop + 1 : hi;
+        else
+            hi = start;
+    }
+    return false;
+}
+
+bool WordIndex::HoldsWithoutWaiting(std::string_view line) const {
+    if (CheckEnded()) return Contains(line);
+    auto below = [](const std::string& a, std::string_view b) { return CompareEntries(a, b) < 0; };
+    auto it = std::lower_bound(pending_.begin(), pending_.end(), line, below);
+    if (it != pending_.end() && CompareEntries(*it, line) == 0) return true;
+    // A sorted part a record vouched for is searched as such; else the whole file, as if sorted.
+    return fileEnd_ > 0 ? FileContains(line) : UncheckedFileContains(line);
+}
+
+std::size_t WordIndex::HoldBack(std::vector<std::string> lines) {
+    std::vector<std::string> fresh;
+    for (std::string& line : lines)
+        if ((fresh.empty() || CompareEntries(fresh.back(), line) != 0) && !HoldsWithoutWaiting(line))
+            fresh.push_back(std::move(line));
+    if (fresh.empty()) return 0;
+    // The check may have ended meanwhile and its outcome been taken in, with what was held back.
+    if (settled_.load(std::memory_order_acquire)) return AddAll(std::move(fresh));
+    std::vector<std::string> merged;
+    merged.reserve(pending_.size() + fresh.size());
+    std::merge(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
+               [](const std::string& a, const std::string& b) { return CompareEntries(a, b) < 0; });
+    pending_ = std::move(merged);
+    return fresh.size();
+}
+
 bool WordIndex::Add(std::string_view line) {
     if (line.size() > kMaxLine) throw std::length_error("an index line is longer than 16 MiB");
     Settle();
@@ -602,9 +744,10 @@ WordIndex::Ref WordIndex::Store(std::string_view line) {
 std::size_t WordIndex::AddAll(std::vector<std::string> lines) {
     for (const std::string& line : lines)
         if (line.size() > kMaxLine) throw std::length_error("an index line is longer than 16 MiB");
-    Settle();
     std::stable_sort(lines.begin(), lines.end(),
                      [](const std::string& a, const std::string& b) { return CompareEntries(a, b) < 0; });
+    if (!CheckEnded()) return HoldBack(std::move(lines));
+    Settle();
     // The first of each group of equal lines, then those not present in any run. The lines are
     // sorted, so each run is searched from where the previous line was found.
     std::vector<std::string_view> fresh;
@@ -778,7 +921,7 @@ void LoadIndex(IndexList& list, const std::string& dataSet) {
     list.SetLoadedFileSize(-1);
     // A file of the plain system is mapped, not read: the window shows its first page at once.
     if (&list.Files() == &FileSystem::Default()) {
-        const std::int64_t size = list.Entries().MapFile(path);
+        const std::int64_t size = list.Entries().MapFile(path, IndexCheckRecordPath(dataSet));
         if (size >= 0) {
             list.SetLoadedFileSize(size);
             list.SetLoadedFromFile();
@@ -830,6 +973,7 @@ IndexFileWriter::IndexFileWriter(FileSystem& files, const std::string& dataSet)
       lock_(dataSet),
       path_(CompanionPath(dataSet, ".idx")),
       temp_(CompanionPath(dataSet, ".id1")),
+      recordPath_(IndexCheckRecordPath(dataSet)),
       file_(files.Open(temp_, OpenMode::kCreate)) {
     if (!file_) throw IoError(path_, "The index file cannot be created");
     block_.reserve(kBlock + 1024);
@@ -917,6 +1061,15 @@ void IndexFileWriter::Commit() {
     files_.Rename(temp_, path_);
     committed_ = true;
     files_.SyncFolder(path_);
+    // Where the sorted part ends, for deciding when to merge the tail of later appends; the
+    // record vouches for nothing (the bytes were not read back), so the next load checks them.
+    IndexCheckRecord record;
+    if (IdentityOfPath(path_, record.file)) {
+        record.sortedEnd = record.file.size;
+        record.sortedLines = static_cast<std::int64_t>(lines_);
+        record.upper = true;
+        WriteIndexCheckRecord(recordPath_, record);
+    }
 }
 
 std::vector<std::string> IndexWordsOf(std::string_view plainText, const StopWords& stops) {

@@ -54,8 +54,10 @@ int CompareEntries(std::string_view a, std::string_view b);
 // none empty, sorted but for a short tail of appended lines) is not read at all: the file is
 // mapped and its sorted part, the file run, is searched in place by binary search over byte
 // offsets. That part is found by a thread that reads the file through a small buffer while the
-// program goes on; every use of the list waits for it first. Its tail becomes an added run.
-// Any other file is read and sorted whole, as it always was.
+// program goes on; every use of the list waits for it first, but for the additions of a page
+// (AddAll, HoldsWithoutWaiting), which are held back until it ends. Its tail becomes an added
+// run. A file a check record vouches for (index_check_record.h) is not read again: only its
+// tail is. Any other file is read and sorted whole, as it always was.
 //
 // The references form a few sorted runs: the loaded file is the first, and each batch of added
 // entries becomes a run of its own. Whenever the newest run is at least half as long as the one
@@ -77,8 +79,10 @@ public:
     // Replaces the list with the lines of the index file at `path`, opened with the plain
     // system calls and mapped (see above); its check runs on, and a failure of it throws
     // IoError at the next use of the list. Returns the file's size, or -1 with the list left
-    // empty when the path cannot be opened as a regular file that way.
-    std::int64_t MapFile(const std::string& path);
+    // empty when the path cannot be opened as a regular file that way. With a `recordPath`,
+    // a check record there that vouches for the file saves its check, and a check that finds
+    // the file in this program's form leaves a record there.
+    std::int64_t MapFile(const std::string& path, const std::string& recordPath = {});
     void Clear();
 
     // Every use of the list below waits for the check of a mapped file, and throws IoError when
@@ -94,7 +98,21 @@ public:
     bool Contains(std::string_view line) const;
     // Adds many lines at once (the words of one page); returns how many were added. Of lines
     // equal in list order only the first given is added, and none equal to a present line.
+    // While the check of a mapped file runs, the lines are held back without waiting for it and
+    // join the list when it ends; the count is then of the lines held back.
     std::size_t AddAll(std::vector<std::string> lines);
+    // Whether the list holds a line equal to this one, answered at once: while the check of a
+    // mapped file runs, the file is searched as if it were sorted whole, so a line of its tail
+    // (or of a file not in this program's form) may be missed; a line found is always there.
+    bool HoldsWithoutWaiting(std::string_view line) const;
+    // The bytes after the sorted part of the mapped file (its tail); -1 when the list was not
+    // mapped from a file in this program's form.
+    std::int64_t MappedTailBytes() const {
+        Settle();
+        return fileEnd_ > 0 ? static_cast<std::int64_t>(fileMapped_ - fileEnd_) : -1;
+    }
+    // Whether the check of a mapped file has ended (its outcome not yet taken in, perhaps).
+    bool CheckEnded() const;
 
     // Calls f(std::string_view line) for every line, in list order.
     template <class F>
@@ -193,6 +211,13 @@ private:
     template <class Below>
     std::size_t FileBound(std::size_t lo, Below below) const;
     bool FileContains(std::string_view line) const;
+    // FileContains over the whole mapped file, taken to be sorted, for a file not yet checked:
+    // lines may lack their CR, or their line feed at the end of the file.
+    bool UncheckedFileContains(std::string_view line) const;
+    // Adds the lines held back while the check ran.
+    void TakePending();
+    // AddAll while the check runs: sorted lines join pending_ unless already held.
+    std::size_t HoldBack(std::vector<std::string> lines);
     // Calls f(line) for the lines of sorted spans of different runs, in list order: a k-way
     // merge over a heap of the spans' heads. Empties `spans`.
     template <class F>
@@ -221,6 +246,7 @@ private:
     mutable std::mutex checkMutex_;
     mutable std::atomic<bool> settled_{true};
     std::string failure_;  // why the check failed (the list is then empty)
+    std::vector<std::string> pending_;  // lines added while the check ran, in list order, none equal
     std::string failurePath_;
 
     std::string text_;                   // the loaded file's text, lines in place
@@ -374,6 +400,7 @@ public:
         block_.append(text);
         block_.append(more);
         block_.append("\r\n");
+        ++lines_;
         if (block_.size() >= kBlock) Flush();
     }
     void Commit();
@@ -388,8 +415,9 @@ private:
     void StopWriting();  // waits for the writing thread to end
     FileSystem& files_;
     DataSetLock lock_;
-    std::string path_, temp_;
+    std::string path_, temp_, recordPath_;
     std::unique_ptr<File> file_;
+    std::size_t lines_ = 0;
     std::string block_;
     bool committed_ = false;
     // Shared with the writing thread.

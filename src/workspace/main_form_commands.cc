@@ -155,7 +155,8 @@ bool TMainForm::UpdateButtonClick() {
             if (!indexList.Loaded()) LoadIndex(indexList, ws.dataSet);
             entries = PageEntries(indexList.Stops(), ws.dataSet, ws.pageId, EditorPlainText());
             const WordIndex& present = std::as_const(indexList).Entries();
-            std::erase_if(entries, [&](const std::string& entry) { return present.Contains(entry); });
+            // Not waiting for the index file's check: an entry it would have found is only written twice.
+            std::erase_if(entries, [&](const std::string& entry) { return present.HoldsWithoutWaiting(entry); });
             append.text = EntryLines(entries);
         }
         if (newPage && !ws.zapInProgress) {

@@ -58,9 +58,10 @@ class CliDataSetTest : public ::testing::Test {
     // Every file of the folder with its bytes.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
-        // The lock files of writers hold nothing of the data set.
+        // The lock files of writers hold nothing of the data set, nor do the index check records
+        // (a cache).
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            if (entry.path().extension() != ".lck")
+            if (entry.path().extension() != ".lck" && entry.path().extension() != ".ixc")
                 files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
         return files;
     }

@@ -283,6 +283,37 @@ TEST_F(CliTextTest, AnIndexThatCannotBeWrittenLeavesThePageStoredAndSaysHowToMen
     EXPECT_NE(std::string::npos, Cli("search walrus" + Data()).out.find(id));
 }
 
+// Pages added one by one append their entries after the sorted part of the index file; once
+// those pass a sixteenth of the file, add merges them in, and the file is sorted whole again.
+TEST_F(CliTextTest, AddMergesTheIndexFilesTailOnceItGrowsLong) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 70000; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "m%06d=%08X", i, i);
+        lines.push_back(line);
+    }
+    std::string sorted;
+    for (const std::string& line : lines) sorted += line + "\r\n";
+    WriteFileBytes(dir.File("notes.idx"), sorted);
+    auto add = [&](int words, int from) {
+        std::string text;
+        for (int w = 0; w < words; ++w) text += "a" + std::to_string(from + w) + " ";
+        const CliRun run = Cli("add" + Data(), text);
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        EXPECT_EQ("", run.err);
+        const std::string id = run.out.substr(2, 8);
+        for (int w = 0; w < words; ++w) lines.push_back("a" + std::to_string(from + w) + "=" + id);
+    };
+    add(10, 100000);  // a short tail stays
+    const std::string withTail = ReadFileBytes(dir.File("notes.idx"));
+    EXPECT_EQ(withTail.substr(0, sorted.size()), sorted);
+    add(6000, 200000);  // past a sixteenth of the file
+    std::sort(lines.begin(), lines.end());
+    std::string merged;
+    for (const std::string& line : lines) merged += line + "\r\n";
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.idx")), merged);
+}
+
 TEST_F(CliTextTest, ReindexRebuildsTheSameEntriesAndSkipsProtectedPages) {
     Cli("add" + Data(), "alpha beta gamma");
     Cli("add --password secret" + Data(), "hidden words");

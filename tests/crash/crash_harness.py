@@ -674,7 +674,7 @@ def rename_at_each_point(opts, template, ledger, problems):
                 return
             where = "rename killed before its rename %d" % at
             # Once a file has moved, the data set is split: check must say so under either name.
-            moved = [f for f in os.listdir(folder) if "renamed." in f and not f.endswith((".rnm", ".rn1"))]
+            moved = [f for f in os.listdir(folder) if "renamed." in f and not f.endswith((".rnm", ".rn1", ".ixc"))]
             for name, path in (("old", old), ("new", new)) if moved else ():
                 rc, cout, cerr = cli.run("check", data=path)
                 if rc != 1 or "interrupted-rename" not in cout:
@@ -683,7 +683,9 @@ def rename_at_each_point(opts, template, ledger, problems):
             cli.run("info", data=old if next_name == "old" else new)
             problems += ["%s, then a command on the %s name: %s" % (where, next_name, p)
                          for p in Verifier(cli, copy_ledger(ledger)).verify(final=True)]
-            left = sorted(f for f in os.listdir(folder) if "renamed." in f or f.endswith((".rnm", ".rn1")))
+            # An index check record (.ixc) is a cache, not a file of the data set.
+            left = sorted(f for f in os.listdir(folder)
+                          if ("renamed." in f and not f.endswith(".ixc")) or f.endswith((".rnm", ".rn1")))
             if left:
                 problems.append("%s, then commands on the %s name and the old: files left: %s" %
                                 (where, next_name, left))
