@@ -214,7 +214,7 @@ void SearchWordAfterImportBench(benchmark::State& state, const std::string& data
     for (auto _ : state) {
         search::SearchOutcome o = search::RunSearch(p.word, s, a.copy->DataSet(), a.index.Entries(), store);
         found = o.ids.size();
-        benchmark::DoNotOptimize(o.ids.data());
+        benchmark::DoNotOptimize(o.ids.size());
     }
     state.counters["pages"] = static_cast<double>(found);
     AfterImportCounters(state, a);
