@@ -44,13 +44,6 @@ QLineEdit* PasswordField(QWidget* parent, const char* name) {
     return e;
 }
 
-QPushButton* FormButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void CentreOnScreen(QWidget& w) {
     w.adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -60,6 +53,13 @@ void CentreOnScreen(QWidget& w) {
 }
 
 }  // namespace
+
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
 
 TPwForm::TPwForm(ui::Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
     setObjectName("PwForm");

@@ -15,6 +15,10 @@ class QPushButton;
 
 namespace jb::protect {
 
+// A button of the protection dialogs: Enter presses the dialog's default action, never this
+// button merely because it has the focus.
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& text);
+
 // The most characters of a page password.
 inline constexpr int kMaxPassword = 8;
 

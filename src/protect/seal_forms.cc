@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "protect/password_forms.h"
 #include "protect/sealed_page.h"
 
 namespace jb::protect {
@@ -19,13 +20,6 @@ QLineEdit* PassphraseField(QWidget* parent, const char* name, const QString& acc
     e->setEchoMode(QLineEdit::Password);
     e->setMinimumWidth(280);
     return e;
-}
-
-QPushButton* FormButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The edit field's text gone from the field; a QString's own memory cannot be wiped.

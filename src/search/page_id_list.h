@@ -8,13 +8,13 @@
 // starts with a zero byte followed by the byte 1, which no short ID gives (a zero first byte
 // means the empty ID, all zero), and its six other bytes hold the string's position.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/indexed_iterator.h"
 
 namespace jb::search {
 
@@ -40,39 +40,7 @@ public:
 
     std::vector<std::string> Strings() const;
 
-    class const_iterator {
-    public:
-        using iterator_concept = std::random_access_iterator_tag;
-        // The IDs are views made on the way, not references to stored strings.
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using reference = std::string_view;
-        using pointer = void;
-
-        const_iterator() = default;
-        const_iterator(const PageIdList* list, std::size_t at) : list_(list), at_(at) {}
-        std::string_view operator*() const { return (*list_)[at_]; }
-        std::string_view operator[](difference_type d) const { return (*list_)[at_ + static_cast<std::size_t>(d)]; }
-        const_iterator& operator++() { return ++at_, *this; }
-        const_iterator operator++(int) { return {list_, at_++}; }
-        const_iterator& operator--() { return --at_, *this; }
-        const_iterator operator--(int) { return {list_, at_--}; }
-        const_iterator& operator+=(difference_type d) { return at_ += static_cast<std::size_t>(d), *this; }
-        const_iterator& operator-=(difference_type d) { return at_ -= static_cast<std::size_t>(d), *this; }
-        friend const_iterator operator+(const_iterator i, difference_type d) { return i += d; }
-        friend const_iterator operator+(difference_type d, const_iterator i) { return i += d; }
-        friend const_iterator operator-(const_iterator i, difference_type d) { return i -= d; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.at_ <=> b.at_; }
-
-    private:
-        const PageIdList* list_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using const_iterator = IndexedIterator<PageIdList>;
     using iterator = const_iterator;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }

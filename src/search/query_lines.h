@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/indexed_iterator.h"
 #include "search/page_id_list.h"
 
 namespace jb::search {
@@ -35,31 +36,7 @@ public:
     // Every line as text, as a query file holds them.
     std::vector<std::string> Lines() const;
 
-    class const_iterator {
-    public:
-        using iterator_concept = std::random_access_iterator_tag;
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using reference = std::string_view;
-        using pointer = void;
-
-        const_iterator() = default;
-        const_iterator(const QueryLines* lines, std::size_t at) : lines_(lines), at_(at) {}
-        std::string_view operator*() const { return (*lines_)[at_]; }
-        const_iterator& operator++() { return ++at_, *this; }
-        const_iterator operator++(int) { return {lines_, at_++}; }
-        const_iterator& operator+=(difference_type d) { return at_ += static_cast<std::size_t>(d), *this; }
-        friend const_iterator operator+(const_iterator i, difference_type d) { return i += d; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
-
-    private:
-        const QueryLines* lines_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using const_iterator = IndexedIterator<QueryLines>;
     using iterator = const_iterator;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
