@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "datasets/dataset_commands.h"
 #include "protect/page_key.h"
 #include "protect/password_forms.h"
 #include "protect/decipher.h"
@@ -130,9 +131,8 @@ void TMainForm::PasswordBoxClicked(bool ticked) {
     }
     ws.password.clear();
     // Unticking the attribute of a sealed page removes its seal too: it is stored in clear.
-    ws.seal.reset();
+    ForgetSeal();
     MMenuPassword->setChecked(false);
-    MMenuSeal->setChecked(false);
     SetModified(true);
 }
 
@@ -293,6 +293,29 @@ void TMainForm::HighlightUnlockedPage() {
     }
 }
 
+void TMainForm::ForgetSeal() {
+    ws.seal.reset();
+    MMenuSeal->setChecked(false);
+}
+
+bool TMainForm::StoredCopyIsSealed() {
+    const int n = store.FindPageById(ws.dataSet, ws.pageId, ws.pageNumber);
+    if (n < 0) return true;
+    PageInfo info;
+    std::string body;
+    if (store.ReadPageBody(ws.dataSet, n, info, body) != 0) return true;
+    return protect::IsSealedPage(info.password, body);
+}
+
+void TMainForm::OfferPackAfterSeal() {
+    // The data file only ever grows: the page's earlier bodies lie where they were written, and
+    // the index keeps the words they were stored with, until the data set is packed and its
+    // index made again from the stored pages (which leaves sealed pages out).
+    if (!ui::AskYesNo(dialogs, this, protect::kEarlierTextAfterSealQuestion, ui::kButtonYes)) return;
+    DataSets->Packcurrentdatabase1Click();
+    DataSets->Rebuilddamagedindex1Click();
+}
+
 void TMainForm::MMenuSealClick() {
     MMenuSeal->setChecked(ws.seal.has_value());  // the mark follows the page, not the click
     if (PwLocked()) return;
@@ -311,7 +334,7 @@ void TMainForm::MMenuSealClick() {
         CheckBoxPassword->setChecked(true);
         MMenuPassword->setChecked(true);
     } else if (answer.action == ui::SealAnswer::Action::kRemove) {
-        ws.seal.reset();
+        ForgetSeal();
         CheckBoxPassword->setChecked(false);  // its handler clears the password: stored in clear
         ws.password.clear();
     } else {
@@ -362,12 +385,18 @@ void TMainForm::PwButtonClick() {
 void TMainForm::Button2Click() {
     DisablePw();
     store.Files().Remove(CompanionPath(ws.dataSet, ".tpm"));
+    const std::string left = ws.pageId;
+    // In a query the neighbours are the query's.
+    const bool forward = QueryMode() ? QueryPos < static_cast<int>(QueryList.size()) - 1 : ws.pageNumber == 0;
     if (PageCount() == 1)
         AddButtonClick();
-    else if (ws.pageNumber == 0)
+    else if (forward)
         ButtonUpClick();
     else
         ButtonDownClick();
+    // Nowhere to go (the only page of a query): the page shows locked again. Left open, with its
+    // text never loaded, it would be written over by whatever was typed next.
+    if (!left.empty() && ws.pageId == left) GotoRecord(ws.pageNumber);
 }
 
 }  // namespace jb::workspace

@@ -68,5 +68,10 @@ class TEnterPassphraseForm : public QDialog {
 
 // What the window says when a sealed page does not open.
 inline const char* const kWrongPassphraseMessage = "Wrong passphrase, or the page is damaged.";
+// What the window asks after it first stores a sealed page that was stored unsealed before.
+inline const char* const kEarlierTextAfterSealQuestion =
+    "The page is sealed. Its earlier text is still in the data file, and its words in the search "
+    "index, until the data set is packed and its index rebuilt.\n\nPack the data set and rebuild its "
+    "index now?";
 
 }  // namespace jb::protect

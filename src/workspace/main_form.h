@@ -546,6 +546,16 @@ private:
     void ShowLockKind(bool sealed);
     // Whether the page in the read-out file is sealed (deciphered under its stored key).
     bool LockedPageIsSealed();
+    // Wipes the key of the page's seal and takes the mark off Sealed...: the page on screen is
+    // another, or is no longer sealed.
+    void ForgetSeal();
+    // Whether the stored copy of the page on screen (found by its ID) is sealed; true when there
+    // is none to be read.
+    bool StoredCopyIsSealed();
+    // After the first write of a sealed page that was stored unsealed: the earlier text stays
+    // in the data file and its words in the index until a pack and a rebuild, which the user is
+    // offered at once.
+    void OfferPackAfterSeal();
     bool sealedLock_ = false;
     // The toolbar controls the password lock disabled, to enable again when it is removed.
     std::vector<QWidget*> pwDisabled_;

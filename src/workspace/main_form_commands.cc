@@ -134,6 +134,7 @@ bool TMainForm::UpdateButtonClick() {
     // in between would leave its ID in both data sets, or twice in one.
     std::optional<DataSetLock> hold;
     bool newPage = false;
+    bool sealedOverEarlierText = false;
     StoredPage page;
     try {
         hold.emplace(ws.dataSet);
@@ -147,6 +148,7 @@ bool TMainForm::UpdateButtonClick() {
             newPage = true;
         }
         if (newPage) ws.pageId = store.NewPageId(ws.dataSet);
+        sealedOverEarlierText = ws.seal && !newPage && !ws.zapInProgress && !StoredCopyIsSealed();
         // The page's new index entries go into the index file with the page, before its record,
         // so that the page can be found whenever the program stops; the list gets them once it
         // is stored.
@@ -202,6 +204,7 @@ bool TMainForm::UpdateButtonClick() {
     // A new page adds one to the count in the title.
     CaptionRefresh();
     EditBox->setFocus();
+    if (sealedOverEarlierText) OfferPackAfterSeal();
     return true;
 }
 
@@ -274,7 +277,7 @@ void TMainForm::ZapButtonClick() {
     const std::string removedId = ws.pageId;
     ws.pageId.clear();
     ws.password.clear();
-    ws.seal.reset();
+    ForgetSeal();
     ShowAfterZap(ws.pageNumber, removedId);
     CaptionRefresh();
 }

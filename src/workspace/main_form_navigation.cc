@@ -115,7 +115,7 @@ bool TMainForm::GotoRecord(int n) {
     // Another page becoming current removes the lock of a locked page and its read-out file.
     ReleaseLock();
     ws.password.clear();
-    ws.seal.reset();
+    ForgetSeal();
     ws.pageId.clear();
     PageInfo info;
     std::string body;
@@ -189,7 +189,7 @@ void TMainForm::ShowNoPage() {
 
 void TMainForm::ClearAttributes() {
     ws.password.clear();
-    ws.seal.reset();
+    ForgetSeal();
     CheckBoxPassword->setChecked(false);
     MMenuPassword->setChecked(false);
     CheckBoxReadOnly->setChecked(false);

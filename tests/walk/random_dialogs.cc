@@ -52,6 +52,14 @@ QString RandomDialogs::AskSaveFile(QWidget*, const QString&, const QString&, con
     return Take(saveFiles);
 }
 
+ui::SealAnswer RandomDialogs::AskSeal(QWidget*, bool) {
+    log.push_back({"<seal>", ui::kButtonNone, std::nullopt});
+    if (seals.empty()) return {};
+    ui::SealAnswer answer = seals.front();
+    seals.pop_front();
+    return answer;
+}
+
 std::optional<ui::OpenedFiles> RandomDialogs::AskOpenFilesOfType(QWidget*, const QString&,
                                                                  const QString&, const QStringList&,
                                                                  int) {

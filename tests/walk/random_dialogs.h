@@ -29,6 +29,7 @@ class RandomDialogs final : public ui::Dialogs {
                         const QString& folder) override;
     QString AskSaveFile(QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter, const QString& defaultSuffix) override;
+    ui::SealAnswer AskSeal(QWidget* parent, bool sealed) override;
     std::optional<ui::OpenedFiles> AskOpenFilesOfType(QWidget* parent, const QString& caption,
                                                       const QString& folder,
                                                       const QStringList& filters,
@@ -37,6 +38,8 @@ class RandomDialogs final : public ui::Dialogs {
     // What the next file dialog of each kind gives (an empty text: Cancel).
     std::deque<QString> openFiles, saveFiles;
     std::deque<QStringList> importFiles;
+    // What the next Seal dialog answers (none queued: Cancel).
+    std::deque<ui::SealAnswer> seals;
     // Everything shown since the walker last took it.
     std::vector<Shown> log;
 

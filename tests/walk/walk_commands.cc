@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "protect/password_forms.h"
+#include "protect/seal_forms.h"
 #include "search/highlight_terms.h"
 #include "search/search_engine.h"
 #include "search/search_form.h"
@@ -120,14 +121,17 @@ const std::vector<Walker::Command>& Walker::Commands() {
         {"ReadOnly", 1, unlocked, &Walker::ToggleReadOnly},
         {"SetPassword", 1,
          [](const Walker& w) {
-             return !w.model_.screen.locked && w.model_.screen.password.empty();
+             const Screen& s = w.model_.screen;
+             return !s.locked && s.password.empty() && s.passphrase.empty();
          },
          &Walker::SetPassword},
         {"ClearPassword", 1,
          [](const Walker& w) {
-             return !w.model_.screen.locked && !w.model_.screen.password.empty();
+             const Screen& s = w.model_.screen;
+             return !s.locked && (!s.password.empty() || !s.passphrase.empty());
          },
          &Walker::ClearPassword},
+        {"Seal", 1, unlocked, &Walker::Seal},
         {"Unlock", 3, [](const Walker& w) { return w.model_.screen.locked; }, &Walker::Unlock},
         {"LeaveLocked", 2, [](const Walker& w) { return w.model_.screen.locked; },
          &Walker::LeaveLockedPage},
@@ -174,8 +178,12 @@ void Walker::Commit(bool importing) {
                 s.reminder = *d->date;
     }
     std::vector<ModelPage>& set = model_.Current();
-    ModelPage page{s.id, s.text, s.readOnly, s.password, s.reminder};
+    ModelPage page{s.id, s.text, s.readOnly, s.password, s.reminder, s.passphrase};
     const int at = s.id.empty() ? -1 : model_.Find(model_.current, s.id);
+    // The first write of a sealed page stored unsealed offers the pack and rebuild that take its
+    // earlier text away; the stored pages stay as they are.
+    const bool sealedOverClear =
+        at >= 0 && !s.passphrase.empty() && set[static_cast<std::size_t>(at)].passphrase.empty();
     if (at >= 0) {
         set[static_cast<std::size_t>(at)] = page;
         s.number = at;
@@ -190,6 +198,8 @@ void Walker::Commit(bool importing) {
     }
     model_.sets[model_.current].exists = true;
     s.modified = false;
+    if (s.passphrase.empty()) model_.clearTexts[s.id].insert(s.text);
+    if (sealedOverClear) Expect(protect::kEarlierTextAfterSealQuestion);
 }
 
 void Walker::ShowNumber(int n) {
@@ -342,7 +352,8 @@ void Walker::Zap() {
     std::optional<Shown> sure = Expect(restore ? kRestore : kRemove);
     if (!sure || sure->answer != ui::kButtonYes) return;
     // The page moves as it is on screen, changes included.
-    const ModelPage moved{s.id, s.text, s.readOnly, s.password, s.reminder};
+    const ModelPage moved{s.id, s.text, s.readOnly, s.password, s.reminder, s.passphrase};
+    if (moved.passphrase.empty()) model_.clearTexts[moved.id].insert(moved.text);
     DataSetModel& target = model_.sets[CounterpartOf(from)];
     target.pages.push_back(moved);
     target.exists = true;
@@ -608,13 +619,42 @@ void Walker::ClearPassword() {
     } else {
         form_->CheckBoxPassword->click();
     }
+    // Unticking the box of a sealed page removes its seal too.
     model_.screen.password.clear();
+    model_.screen.passphrase.clear();
     model_.screen.modified = true;
+}
+
+void Walker::Seal() {
+    Screen& s = model_.screen;
+    // Seal (or seal under a new passphrase), remove the seal, or Cancel. The dialog's own checks
+    // of what is typed have tests of their own; the walk gives it answers it accepts.
+    ui::SealAnswer answer;
+    switch (random_() % 3) {
+        case 0:
+            answer = {ui::SealAnswer::Action::kSeal, RandomPassword(random_, 10 + random_() % 6)};
+            break;
+        case 1:
+            if (!s.passphrase.empty()) answer.action = ui::SealAnswer::Action::kRemove;
+            break;
+        default:
+            break;
+    }
+    dialogs_.seals.push_back(answer);
+    form_->MMenuSeal->trigger();
+    Expect("<seal>");
+    if (answer.action == ui::SealAnswer::Action::kCancel) return;
+    // Sealing replaces a password; removing the seal leaves the page in clear.
+    s.password.clear();
+    s.passphrase = answer.action == ui::SealAnswer::Action::kSeal ? answer.passphrase : std::string();
+    s.modified = true;
 }
 
 void Walker::Unlock() {
     const bool right = random_() % 4 != 0;
-    const std::string typed = right ? ChangeCase(model_.screen.password, random_) : "wrong";
+    const bool sealed = !model_.screen.passphrase.empty();
+    // A password's letter case does not count; a passphrase's does.
+    const std::string typed = !right ? "wrong" : sealed ? model_.screen.passphrase : ChangeCase(model_.screen.password, random_);
     form_->EditPw->setFocus();
     QTest::keyClicks(form_->EditPw, QString::fromStdString(typed));
     if (random_() % 2)
@@ -622,7 +662,7 @@ void Walker::Unlock() {
     else
         form_->PwButton->click();
     if (!right) {
-        Expect(kWrongPassword);
+        Expect(sealed ? protect::kWrongPassphraseMessage : kWrongPassword);
         return;
     }
     Screen& s = model_.screen;
@@ -644,13 +684,19 @@ void Walker::LeaveLockedPage() {
     form_->PwCancelButton->click();
     Screen& s = model_.screen;
     s.locked = false;
+    const std::string left = s.id;
+    // In a query the neighbours are the query's.
+    const Query& q = model_.query;
+    const bool forward = q.open ? q.pos < static_cast<int>(q.ids.size()) : s.number == 0;
     if (model_.Current().size() == 1) {
         model_.ShowNew();
-    } else if (s.number == 0) {
+    } else if (forward) {
         Next(true);
     } else {
         Previous(true);
     }
+    // Nowhere to go: the page shows locked again.
+    if (!left.empty() && s.id == left) model_.ShowStored(s.number);
 }
 
 void Walker::ToggleReminder() {

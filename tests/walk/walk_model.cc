@@ -24,7 +24,8 @@ void Model::ShowStored(int n) {
     screen.readOnly = p.readOnly;
     screen.password = p.password;
     screen.reminder = p.reminder;
-    screen.locked = !p.password.empty();
+    screen.passphrase = p.passphrase;
+    screen.locked = !p.password.empty() || !p.passphrase.empty();
     screen.text = screen.locked ? std::string() : p.text;
 }
 

@@ -4,6 +4,7 @@
 // every command and every answer would expect them.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ModelPage {
     bool readOnly = false;
     std::string password;
     double reminder = 0;
+    std::string passphrase;  // not empty: the page is sealed under it (its password is random)
 };
 
 struct DataSetModel {
@@ -30,6 +32,7 @@ struct Screen {
     bool readOnly = false;
     std::string password;
     double reminder = 0;
+    std::string passphrase;  // the seal the page is written under, when not empty
     bool modified = false;  // unsaved changes
     bool locked = false;    // behind the password panel
     // The texts the editor held since the page was shown, for Undo, and the text it held when it
@@ -50,6 +53,9 @@ struct Model {
     std::string current;                       // the data set on screen
     Screen screen;
     Query query;
+    // By page ID: every text the page was stored with in clear. The index keeps their words after
+    // the page is sealed (until a rebuild); no other word of a sealed page may be there.
+    std::map<std::string, std::set<std::string>> clearTexts;
 
     std::vector<ModelPage>& Current() { return sets[current].pages; }
     // The number of the page with this ID in data set `path`, or -1.

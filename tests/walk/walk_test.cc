@@ -38,6 +38,18 @@ TEST(WindowWalk, WalksThatOnceFoundAFault) {
          "that "
          "Update wrote a blank new page",
          "Paste:1326262556 Undo:3244243891 Update:838827343"},
+        {"a sealed page shown again locked kept the mark of Sealed... from when it was open",
+         "NewDataSet:303761048 Import:3607553667 Type:521102280 Next:2445173525 Pack:1877166739 "
+         "Undo:80522091 Previous:174507689 ReadOnly:1064672149 Search:401800614 Reject:2984244884 "
+         "PageNumber:624360029 Import:1946360206 SaveAs:925896218 Type:1520010714 Add:2115855170 "
+         "Paste:3922599871 Search:3289199233 ReadOnly:4181787482 Type:1728125800 "
+         "DeletedPages:2374137441 Enter:1315808874 Seal:2519513595 PageNumber:1180772871"},
+        {"Cancel on the lock of the only page of a query left the page open with its text never "
+         "loaded, for whatever was typed next to be written over it",
+         "Paste:673512177 Update:3313609572 Seal:1611835988 Search:1828493972 "
+         "LeaveLocked:2500354534 Paste:1724392581 Add:450377041 Paste:4103929923 Import:525607019 "
+         "Add:3314565528 Type:1500805417 OpenDataSet:3863727255 Search:3771270892 "
+         "LeaveLocked:1770092770"},
     };
     for (const auto& w : walks) {
         SCOPED_TRACE(w.fault);

@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "protect/decipher.h"
 #include "protect/page_key.h"
+#include "protect/sealed_page.h"
+#include "protect/sealed_payload.h"
 #include "richtext/richtext.h"
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
@@ -75,6 +78,8 @@ std::optional<std::vector<Step>> ParseSteps(const std::string& text) {
 
 Walker::Walker() {
     test::EnsureApplication();
+    // The cheapest key derivation: a walk seals and opens pages many times.
+    protect::SetSealParamsForNewPages({1, 8});
     // No template, so that a new page starts empty; the reminder question is asked.
     test::WriteFileBytes(dir_.File("JotBase.ini"), "[Template]\r\nDef=none\r\n");
     form_ = std::make_unique<workspace::TMainForm>(
@@ -185,15 +190,24 @@ std::string Walker::CheckSet(const std::string& dataSet) {
         if (store_.ReadPageBody(dataSet, n, info, body) != 0 || body.empty())
             return where + " cannot be read";
         const bool readOnly = static_cast<unsigned char>(body.back()) == 0xFB;
-        body.pop_back();
-        if (!info.password.empty()) body = Rc4Bytes(PageKey(info.password), body);
+        const bool sealed = !want.passphrase.empty();
+        if (protect::IsSealedPage(info.password, body) != sealed)
+            return where + (sealed ? " is not sealed" : " is sealed");
+        if (sealed) {
+            const auto opened = protect::OpenSealedPage(want.passphrase, want.id, info.password, body);
+            if (!opened) return where + " does not open with its passphrase";
+            body = std::string(opened->View());
+        } else {
+            body.pop_back();
+            if (!info.password.empty()) body = Rc4Bytes(PageKey(info.password), body);
+        }
         const std::string text = Normalised(richtext::PlainTextOf(body));
         if (info.id != want.id) return where + " has ID " + info.id;
         if (text != want.text)
             return where + " holds " + Quoted(text) + ", expected " + Quoted(want.text);
         if (readOnly != want.readOnly)
             return where + (want.readOnly ? " is not read-only" : " is read-only");
-        if (PageKey(info.password) != PageKey(want.password))
+        if (!sealed && PageKey(info.password) != PageKey(want.password))
             return where + " has password " + Quoted(info.password) + ", expected " +
                    Quoted(want.password);
         if (std::fabs(info.reminder - want.reminder) > 1e-5)
@@ -220,8 +234,14 @@ std::string Walker::CheckScreen() {
         return s.modified ? "Update is disabled on a changed page"
                           : "Update is enabled on an unchanged page";
     if (f.CheckBoxReadOnly->isChecked() != s.readOnly) return "the read-only box is wrong";
-    if (PageKey(f.ws.password) != PageKey(s.password))
+    // A sealed page's stored password is a random key, new at every write.
+    if (s.passphrase.empty() && PageKey(f.ws.password) != PageKey(s.password))
         return "the window holds password " + Quoted(f.ws.password);
+    if (f.SealedLocked() != (s.locked && !s.passphrase.empty()))
+        return s.locked ? "the lock asks for the wrong kind of key" : "the page is locked";
+    if (f.ws.seal.has_value() != (!s.locked && !s.passphrase.empty()))
+        return s.passphrase.empty() ? "the window seals the page" : "the window does not seal the page";
+    if (f.MMenuSeal->isChecked() != f.ws.seal.has_value()) return "the Sealed... mark does not follow the page";
     const std::string editor = f.EditBox->toPlainText().toStdString();
     if (editor != s.text)
         return "the editor shows " + Quoted(editor) + ", expected " + Quoted(s.text);
@@ -253,14 +273,28 @@ std::string Walker::CheckSearch() {
         LoadIndex(index, dataSet);
         index.Stops().Refresh(FolderOf(dataSet));
         for (const ModelPage& p : set.pages) {
+            if (!p.passphrase.empty()) {
+                if (std::string f = SealedWordsKeptOut(p, index); !f.empty()) return f;
+                continue;
+            }
             for (const std::string& word : IndexWordsOf(p.text, index.Stops()))
                 if (!index.Entries().Contains(word + "=" + p.id))
                     return "the word " + Quoted(word) + " of page " + p.id + " is not in the index";
         }
-        if (std::string f = SearchFinds(dataSet, set.pages[random_() % set.pages.size()], index);
-            !f.empty())
-            return f;
+        const ModelPage& p = set.pages[random_() % set.pages.size()];
+        if (p.passphrase.empty())
+            if (std::string f = SearchFinds(dataSet, p, index); !f.empty()) return f;
     }
+    return {};
+}
+
+std::string Walker::SealedWordsKeptOut(const ModelPage& p, IndexList& index) {
+    std::set<std::string> clear;
+    for (const std::string& text : model_.clearTexts[p.id])
+        for (std::string& word : IndexWordsOf(text, index.Stops())) clear.insert(std::move(word));
+    for (const std::string& word : IndexWordsOf(p.text, index.Stops()))
+        if (!clear.count(word) && index.Entries().Contains(word + "=" + p.id))
+            return "the word " + Quoted(word) + " of sealed page " + p.id + " is in the index";
     return {};
 }
 

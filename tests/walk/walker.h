@@ -84,6 +84,7 @@ class Walker {
     void ToggleReadOnly();
     void SetPassword();
     void ClearPassword();
+    void Seal();
     void Unlock();
     void LeaveLockedPage();
     void ToggleReminder();
@@ -124,6 +125,8 @@ class Walker {
     std::string CheckSearch();
     // A search for a word of the page finds it.
     std::string SearchFinds(const std::string& dataSet, const ModelPage& page, IndexList& index);
+    // No word of a sealed page is in the index but those of its texts stored in clear.
+    std::string SealedWordsKeptOut(const ModelPage& page, IndexList& index);
     void Key(QWidget* to, int key, int modifiers = 0);
 
     test::TempDir dir_;

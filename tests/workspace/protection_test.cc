@@ -290,6 +290,45 @@ TEST_F(ProtectionTest, CancellingThePanelLandsOnANeighbour) {
     }
 }
 
+// In a query the neighbour is the query's: Cancel moves along it, and where it has no other page
+// the page stays locked. Left open with its text never loaded, the page would be written over by
+// whatever was typed next.
+TEST_F(ProtectionTest, CancellingThePanelInAQueryMovesAlongItOrKeepsThePageLocked) {
+    const struct {
+        const char* what;
+        std::vector<int> query;  // page numbers; page 1 is the locked one
+        int at;                  // its place in the query, from 1
+        int landsOn;             // the page shown afterwards
+    } cases[] = {
+        {"the only page of the query stays locked", {1}, 1, 1},
+        {"the first page of the query moves forward", {1, 2}, 1, 2},
+        {"the last page of the query moves back", {2, 1}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePages(3, {{1, "pass"}});
+        TMainForm& f = StartQuietly();
+        std::vector<std::string> ids;
+        for (int n : c.query) ids.push_back(PageIdOf(n));
+        f.OpenQuery("page", ids, "page");
+        for (int i = 1; i < c.at; ++i) f.ButtonUp->click();
+        ASSERT_TRUE(f.PwLocked());
+        ASSERT_EQ(PageIdOf(1), f.ws.pageId);
+        f.PwCancelButton->click();
+        EXPECT_EQ(QString::number(c.landsOn), f.EditRecNum->text());
+        EXPECT_EQ(PageIdOf(c.landsOn), f.ws.pageId);
+        EXPECT_EQ(c.landsOn == 1, f.PwLocked());
+        if (c.landsOn != 1) {
+            EXPECT_EQ("page " + QString::number(c.landsOn), EditorText());
+        }
+        EXPECT_TRUE(f.QueryMode());
+        EXPECT_FALSE(f.Modified());
+        form.reset();
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+    }
+}
+
 TEST_F(ProtectionTest, LeavingALockedPageByTheButtonsRemovesTheLock) {
     WritePages(3, {{1, "pass"}});
     TMainForm& f = StartQuietly();

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "datasets/index_rebuild.h"
 #include "protect/password_forms.h"
 #include "protect/seal_forms.h"
 #include "protect/sealed_page.h"
@@ -134,6 +135,11 @@ TEST_F(SealWindowTest, ASealedPageShowsLockedAndOpensWithItsPassphraseOnly) {
     EXPECT_TRUE(f.CheckBoxPassword->isChecked());
     EXPECT_FALSE(f.Modified());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("data.tpm"))));
+    // Shown again, the page is locked and Sealed... unmarked: its key is gone.
+    GoTo(1);
+    EXPECT_TRUE(f.SealedLocked());
+    EXPECT_FALSE(f.ws.seal);
+    EXPECT_FALSE(f.MMenuSeal->isChecked());
 
     // Leaving it wipes the key: coming back locks it again.
     GoTo(0);
@@ -165,6 +171,7 @@ TEST_F(SealWindowTest, SealChangeAndRemoveThroughTheSealDialog) {
     EXPECT_TRUE(f.CheckBoxPassword->isChecked());
     EXPECT_FALSE(f.PwForm->isVisible()) << "sealing is no password to set";
     EXPECT_TRUE(f.Modified());
+    dialogs.Expect(protect::kEarlierTextAfterSealQuestion, ui::kButtonNo);  // it was stored in clear
     ASSERT_TRUE(f.UpdateButtonClick());
     bool sealed = false;
     EXPECT_EQ(OpenStored(0, "first passphrase", &sealed), "page 0");
@@ -203,6 +210,7 @@ TEST_F(SealWindowTest, SealChangeAndRemoveThroughTheSealDialog) {
     g.PwButton->click();
     dialogs.ExpectSeal({ui::SealAnswer::Action::kSeal, "third passphrase"});
     g.MMenuSeal->trigger();
+    dialogs.Expect(protect::kEarlierTextAfterSealQuestion, ui::kButtonNo);  // its password was no secret
     ASSERT_TRUE(g.UpdateButtonClick());
     PageInfo converted;
     StoredText(2, &converted);
@@ -215,6 +223,51 @@ TEST_F(SealWindowTest, SealChangeAndRemoveThroughTheSealDialog) {
     ASSERT_TRUE(g.UpdateButtonClick());
     EXPECT_EQ("was protected", StoredText(2, &converted));
     EXPECT_EQ("", converted.password);
+}
+
+// The data file only grows and the index only gains words: a page sealed after it was stored
+// in clear leaves its earlier text behind until a pack and a rebuild, which the first write of
+// the sealed page offers.
+TEST_F(SealWindowTest, SealingAStoredPageOffersThePackThatLeavesNoEarlierText) {
+    WritePages();
+    TMainForm& f = StartQuietly();
+    // Page 0 and page 2 get a word each, stored in clear, then are sealed; the pack is declined
+    // for the first and taken for the second.
+    const std::string words[] = {"Quillfeather", "Marrowdine"};
+    const int pages[] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+        const bool pack = i == 1;
+        SCOPED_TRACE(words[i]);
+        GoTo(pages[i]);
+        Type(QString::fromStdString(words[i] + " "));
+        ASSERT_TRUE(f.UpdateButtonClick());
+        dialogs.ExpectSeal({ui::SealAnswer::Action::kSeal, "a long passphrase"});
+        f.MMenuSeal->trigger();
+        desktop.calls.clear();
+        dialogs.Expect(protect::kEarlierTextAfterSealQuestion, pack ? ui::kButtonYes : ui::kButtonNo);
+        ASSERT_TRUE(f.UpdateButtonClick());
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(OpenStored(pages[i], "a long passphrase"), words[i] + " page " + std::to_string(pages[i]));
+        EXPECT_FALSE(FilesHolding(dir.Path(), words[i]).empty()) << "the index keeps it until the rebuild";
+        if (!pack) {
+            EXPECT_EQ(std::vector<QString>(), desktop.calls);
+            continue;
+        }
+        EXPECT_EQ(std::string::npos, ReadFileBytes(DataSet()).find(words[i])) << "packed";
+        ASSERT_EQ(std::vector<QString>{"start " + QString::fromStdString(dir.File("IndexBld") + " " + DataSet())},
+                  desktop.calls);
+    }
+    RebuildIndex(DataSet());  // what the rebuild program does
+    for (const std::string& word : words) EXPECT_EQ(std::vector<std::string>(), FilesHolding(dir.Path(), word)) << word;
+
+    // Written again, or sealed under a new passphrase, the page asks no more: its stored copy is
+    // sealed already.
+    Type("more ");
+    ASSERT_TRUE(f.UpdateButtonClick());
+    dialogs.ExpectSeal({ui::SealAnswer::Action::kSeal, "another long passphrase"});
+    f.MMenuSeal->trigger();
+    ASSERT_TRUE(f.UpdateButtonClick());
+    EXPECT_TRUE(dialogs.Done());
 }
 
 TEST_F(SealWindowTest, TheSealFormChecksItsFields) {
