@@ -45,7 +45,8 @@ fi
 if [ "$which" = tsan ] || [ "$which" = all ]; then
   # The test programs of the threaded code; each is a CTest label (jb_test labels a program's
   # tests with its name).
-  programs=(word_index_test search_test index_rebuild_twin_test cli_test single_instance_test)
+  programs=(word_index_test word_index_check_test index_file_test index_file_writer_test index_builder_test
+            index_check_record_test index_tail_merge_test search_test index_rebuild_twin_test cli_test single_instance_test)
   echo "sanitize.sh: $(date +%T) ThreadSanitizer: building ${programs[*]}"
   configure tsan
   cmake --build "$top/build-tsan" --parallel "$jobs" --target "${programs[@]}"

@@ -18,8 +18,9 @@
 #include "protect/page_key.h"
 #include "richtext/richtext.h"
 #include "store/index_builder.h"
-#include "store/word_index.h"
 #include "store/header_record.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "store/page_store.h"
 
 namespace jb::bench {

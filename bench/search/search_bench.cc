@@ -27,7 +27,9 @@
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
 #include "store/index_check_record.h"
+#include "store/index_file.h"
 #include "store/index_tail_merge.h"
+#include "store/index_words.h"
 #include "store/memory_tuning.h"
 
 namespace jb::bench {

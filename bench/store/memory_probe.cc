@@ -21,8 +21,8 @@
 
 #include "generator/data_set_generator.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "store/memory_tuning.h"
-#include "store/word_index.h"
 
 namespace {
 

@@ -15,9 +15,11 @@
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
 #include "store/header_record.h"
+#include "store/index_file.h"
+#include "store/index_file_writer.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 
 namespace jb::cli {
 namespace {

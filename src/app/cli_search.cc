@@ -10,9 +10,9 @@
 #include "app/cli_command.h"
 #include "search/search_engine.h"
 #include "store/clock.h"
+#include "store/index_file.h"
 #include "store/page_id_table.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 
 namespace jb::cli {
 

@@ -10,8 +10,9 @@
 #include "app/cli_command.h"
 #include "richtext/richtext.h"
 #include "store/dates.h"
+#include "store/index_words.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
+#include "store/stop_words.h"
 
 namespace jb::cli {
 

@@ -12,9 +12,10 @@
 #include "app/cli_command.h"
 #include "app/transfer_commands.h"
 #include "store/dataset_lock.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
+#include "store/stop_words.h"
 #include "transfer/file_types.h"
 #include "transfer/page_cutter.h"
 

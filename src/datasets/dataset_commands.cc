@@ -9,6 +9,7 @@
 #include "datasets/rename_data_set.h"
 #include "settings/settings.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "workspace/main_form.h"
 
 namespace jb::datasets {

@@ -12,11 +12,11 @@
 
 #include "richtext/richtext.h"
 #include "store/dataset_lock.h"
+#include "store/index_file.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
 #include "store/storage_status.h"
 #include "store/index_builder.h"
-#include "store/word_index.h"
 
 namespace jb {
 

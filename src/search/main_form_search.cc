@@ -16,6 +16,7 @@
 #include "search/search_engine.h"
 #include "search/search_form.h"
 #include "store/dates.h"
+#include "store/index_file.h"
 #include "workspace/main_form.h"
 
 namespace jb::workspace {

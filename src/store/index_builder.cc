@@ -13,6 +13,8 @@
 
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/index_file_writer.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
 
 namespace jb {

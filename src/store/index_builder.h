@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/word_index.h"
+#include "store/index_file.h"
+#include "store/stop_words.h"
 
 namespace jb {
 

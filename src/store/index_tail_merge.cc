@@ -3,7 +3,8 @@
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
 #include "store/index_check_record.h"
-#include "store/word_index.h"
+#include "store/index_file.h"
+#include "store/index_file_writer.h"
 
 namespace jb {
 

@@ -15,36 +15,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
-#include "store/dataset_lock.h"
-#include "store/file_system.h"
-#include "store/index_append.h"
+#include "store/index_words.h"
 
 namespace jb {
-
-// The word with every byte removed that is not an apostrophe, a backquote, a digit or an ASCII
-// letter; letter case is kept. Only the first 255 bytes of the word are looked at.
-std::string KeepWordChars(std::string_view word);
-// The text before the entry's first "=" (the whole entry when it has none).
-std::string_view EntryWord(std::string_view entry);
-// EntryWord(entry), cut to its first n - 1 bytes when n > 0 (n = 0 leaves it whole).
-std::string_view EntryWordPrefix(std::string_view entry, int n);
-
-// The order of the list: < 0, 0 or > 0 as a sorts before, equal to or after b.
-int CompareEntries(std::string_view a, std::string_view b);
 
 // The sorted list itself. Lines live in two byte arenas (the loaded file text, read once, and
 // the text of added entries) and the list is an array of 8-byte references into them, so the
@@ -54,10 +36,10 @@ int CompareEntries(std::string_view a, std::string_view b);
 // none empty, sorted but for a short tail of appended lines) is not read at all: the file is
 // mapped and its sorted part, the file run, is searched in place by binary search over byte
 // offsets. That part is found by a thread that reads the file through a small buffer while the
-// program goes on; every use of the list waits for it first, but for the additions of a page
-// (AddAll, HoldsWithoutWaiting), which are held back until it ends. Its tail becomes an added
-// run. A file a check record vouches for (index_check_record.h) is not read again: only its
-// tail is. Any other file is read and sorted whole, as it always was.
+// program goes on (word_index_check.h); every use of the list waits for it first, but for the
+// additions of a page (AddAll, HoldsWithoutWaiting), which are held back until it ends. Its tail
+// becomes an added run. A file a check record vouches for (index_check_record.h) is not read
+// again: only its tail is. Any other file is read and sorted whole, as it always was.
 //
 // The references form a few sorted runs: the loaded file is the first, and each batch of added
 // entries becomes a run of its own. Whenever the newest run is at least half as long as the one
@@ -297,157 +279,5 @@ void WordIndex::Walk(std::vector<Span>& spans, F& f) const {
         }
     spans.clear();
 }
-
-// The stop-word list "Exclude.lst" of a data set's folder, kept between pages and read again
-// when the file's modification time or size changes. A missing file is an empty list.
-class StopWords {
-public:
-    explicit StopWords(FileSystem& files) : files_(files) {}
-    // Whether the word (already lower case) is in the list of the folder, compared without
-    // regard to ASCII letter case. Throws IoError when the file exists but cannot be read.
-    bool Contains(const std::string& folder, const std::string& word);
-    // Brings the cache up to date for the folder.
-    void Refresh(const std::string& folder);
-    bool ContainsCached(const std::string& word) const { return !words_.empty() && words_.count(word) != 0; }
-
-private:
-    FileSystem& files_;
-    bool valid_ = false;
-    std::string path_;
-    std::int64_t size_ = -1;
-    std::chrono::file_clock::time_point time_{};
-    std::unordered_set<std::string> words_;
-};
-
-// The index list of the current data set and its loaded flag.
-class IndexList {
-public:
-    explicit IndexList(FileSystem& files = FileSystem::Default()) : files_(files), stopWords_(files) {}
-
-    bool Loaded() const { return loaded_; }
-    const WordIndex& Entries() const { return entries_; }
-    // Access that may change the list: from then on it no longer counts as the file's copy.
-    WordIndex& Entries() {
-        matchesFile_ = false;
-        return entries_;
-    }
-    FileSystem& Files() { return files_; }
-    StopWords& Stops() { return stopWords_; }
-
-    // A list made loaded here, not read from the file, is the whole index (a rebuild): saving it
-    // replaces the file, whatever the file holds then.
-    void SetLoaded(bool loaded) {
-        loaded_ = loaded;
-        matchesFile_ = false;
-        if (loaded) loadedFileSize_ = kReplacesFile;
-    }
-    // The list was just read from the index file (LoadIndex).
-    void SetLoadedFromFile() {
-        loaded_ = true;
-        matchesFile_ = true;
-    }
-    // The list holds what the index file held when it was loaded and nothing was changed since:
-    // saving it would write the same entries again.
-    bool MatchesFile() const { return loaded_ && matchesFile_; }
-    // The size of the index file when the list was loaded from it, or after this program's own
-    // last append to it; -1 when there was none.
-    std::int64_t LoadedFileSize() const { return loadedFileSize_; }
-    void SetLoadedFileSize(std::int64_t size) { loadedFileSize_ = size; }
-    bool ReplacesFile() const { return loadedFileSize_ == kReplacesFile; }
-    // Entries of this list were appended to the index file along with a page write: while no
-    // other program appended meanwhile, the file still holds nothing the list lacks.
-    void NoteAppend(const IndexAppend& append) {
-        if (ReplacesFile()) return;
-        loadedFileSize_ = append.error.empty() && append.sizeBefore == loadedFileSize_ ? append.sizeAfter : kUnknownFile;
-    }
-
-private:
-    FileSystem& files_;
-    StopWords stopWords_;
-    WordIndex entries_;
-    bool loaded_ = false;
-    bool matchesFile_ = false;
-    static constexpr std::int64_t kReplacesFile = -2;
-    static constexpr std::int64_t kUnknownFile = -3;  // matches no file size: saving merges the file
-    std::int64_t loadedFileSize_ = -1;
-};
-
-// Makes the list from the data set's index file (an absent file is an empty index) and sets the
-// loaded flag. Throws IoError when the file exists but cannot be read.
-void LoadIndex(IndexList& list, const std::string& dataSet);
-// Writes the list to the data set's index file (through IndexFileWriter), frees the list and
-// clears the loaded flag. Entries another program added to the file since the list was loaded
-// (the file's size changed) are kept: the file's entries join the list first. A list that still
-// matches the file it was loaded from is only freed: the file holds its entries already (an
-// absent file holds none). Throws IoError when the file cannot be written; the list is then
-// kept. Does nothing while the list is not loaded (there is no list to write).
-void SaveIndex(IndexList& list, const std::string& dataSet);
-
-// Writes a whole new index file for a data set: the lines go to ".id1" beside the index file,
-// which Commit syncs, renames over the index file and makes durable (the folder synced), so
-// that a crash or power cut leaves the old file or the new one, never a part. Holds the data
-// set's lock from construction to the end. A writer destroyed without Commit (a failure) removes
-// ".id1". Throws IoError when a file call fails. A file of more than one block is written by a
-// thread of its own while the next blocks are made (a million pages make gigabytes).
-class IndexFileWriter {
-public:
-    IndexFileWriter(FileSystem& files, const std::string& dataSet);
-    ~IndexFileWriter();
-    IndexFileWriter(const IndexFileWriter&) = delete;
-    IndexFileWriter& operator=(const IndexFileWriter&) = delete;
-    // Adds the line made of `text` and `more`, ended by CR LF.
-    void AddLine(std::string_view text, std::string_view more = {}) {
-        block_.append(text);
-        block_.append(more);
-        block_.append("\r\n");
-        ++lines_;
-        if (block_.size() >= kBlock) Flush();
-    }
-    void Commit();
-
-private:
-    static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    static constexpr std::size_t kWaitingBlocks = 4;  // full blocks made ahead of the writing
-    // Hands the block to the writing thread (started with the first), or writes it when no
-    // thread is to be had. Throws what the writing failed with.
-    void Flush();
-    void WriteBlocks();  // the writing thread
-    void StopWriting();  // waits for the writing thread to end
-    FileSystem& files_;
-    DataSetLock lock_;
-    std::string path_, temp_, recordPath_;
-    std::unique_ptr<File> file_;
-    std::size_t lines_ = 0;
-    std::string block_;
-    bool committed_ = false;
-    // Shared with the writing thread.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> full_, spare_;  // full_ in file order
-    bool finishing_ = false;
-    std::exception_ptr failure_;
-    std::thread writer_;
-};
-// The indexable words of a page's plain text (UTF-8; words are separated by white space), in
-// text order, repeats kept: each word is KeepWordChars of a word of the text, lower case, longer
-// than 2 bytes and not in the stop-word list (as last refreshed).
-std::vector<std::string> IndexWordsOf(std::string_view plainText, const StopWords& stops);
-// The entries word=id of a page's plain text, each once, in list order, with the stop-word list
-// of the data set's folder. Throws IoError when the stop-word list cannot be read.
-std::vector<std::string> PageEntries(StopWords& stops, const std::string& dataSet, std::string_view id,
-                                     std::string_view plainText);
-// Entries as lines of the index file.
-std::string EntryLines(const std::vector<std::string>& entries);
-// A page's entries, ready to be appended with its write by a program that keeps no index list.
-// A stop-word list that cannot be read leaves them out and says so in `error`.
-IndexAppend PageEntriesAppend(StopWords& stops, const std::string& dataSet, std::string_view id,
-                              std::string_view plainText);
-// Adds an entry word=id for every indexable word of a page's plain text, with the stop-word list
-// of the data set's folder. Loads the list first when it is not loaded. Writes nothing.
-void AddPageWords(IndexList& list, const std::string& dataSet, std::string_view id, std::string_view plainText);
-
-// The word of an index entry made from one word of page text: KeepWordChars and lower case. May
-// be shorter than 3 bytes (then it is not indexed).
-std::string IndexWordOf(std::string_view word);
 
 }  // namespace jb

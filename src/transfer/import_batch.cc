@@ -8,6 +8,7 @@
 
 #include "editor/rtf_bridge.h"
 #include "store/dataset_lock.h"
+#include "store/index_words.h"
 #include "store/word_index.h"
 #include "transfer/page_cutter.h"
 #include "workspace/main_form.h"

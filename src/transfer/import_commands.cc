@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "store/io_error.h"
 #include "transfer/file_types.h"
 #include "transfer/import_batch.h"

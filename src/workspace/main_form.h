@@ -19,8 +19,8 @@
 #include "settings/program_folder.h"
 #include "settings/settings.h"
 #include "store/clock.h"
+#include "store/index_file.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 #include "workspace/desktop.h"
 #include "workspace/dialogs.h"
 

@@ -18,7 +18,10 @@
 #include "remind/reminder_value.h"
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
+#include "store/word_index.h"
 #include "workspace/main_form.h"
 
 namespace jb::workspace {

@@ -15,6 +15,7 @@
 #include "datasets/rename_data_set.h"
 #include "settings/options_form.h"
 #include "spelling/spelling_commands.h"
+#include "store/index_file.h"
 #include "transfer/transfer_commands.h"
 #include "editor/editor_front.h"
 #include "remind/qt_dates.h"

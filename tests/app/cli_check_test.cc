@@ -13,8 +13,8 @@
 #include "app/cli_run.h"
 #include "richtext/richtext.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {

@@ -7,8 +7,8 @@
 #include "app/cli_run.h"
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {

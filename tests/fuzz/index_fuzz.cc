@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "store/word_index.h"
 #include "fuzz/fuzz_folder.h"
 #include "support/temp_dir.h"

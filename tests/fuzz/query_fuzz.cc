@@ -31,8 +31,8 @@
 #include "search/search_engine.h"
 #include "store/clock.h"
 #include "store/index_builder.h"
+#include "store/index_file.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 #include "fuzz/fuzz_folder.h"
 
 namespace {

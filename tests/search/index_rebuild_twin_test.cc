@@ -13,10 +13,10 @@
 #include "richtext/richtext.h"
 #include "store/dataset_paths.h"
 #include "store/index_builder.h"
+#include "store/index_file.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
 #include "store/storage_status.h"
-#include "store/word_index.h"
 #include "support/temp_dir.h"
 
 namespace jb {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/dataset_paths.h"
+#include "store/index_words.h"
 
 namespace jb::search::literal {
 

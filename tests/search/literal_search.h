@@ -7,6 +7,7 @@
 #include <string>
 
 #include "search/search_engine.h"
+#include "store/word_index.h"
 
 namespace jb::search::literal {
 

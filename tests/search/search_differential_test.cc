@@ -15,6 +15,8 @@
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "support/temp_dir.h"
 
 namespace jb::search {

@@ -9,6 +9,7 @@
 
 #include "search/literal_search.h"
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "support/temp_dir.h"
 
 namespace jb::search {

@@ -15,8 +15,9 @@
 #include "protect/decipher.h"
 #include "protect/page_key.h"
 #include "richtext/richtext.h"
+#include "store/index_words.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
+#include "store/stop_words.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "store/index_file.h"
 #include "store/io_error.h"
 
 #include "support/temp_dir.h"

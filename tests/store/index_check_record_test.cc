@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
 #include "store/word_index.h"
 #include "support/temp_dir.h"
 

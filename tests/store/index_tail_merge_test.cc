@@ -8,8 +8,10 @@
 
 #include "store/dataset_paths.h"
 #include "store/index_check_record.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
+#include "store/stop_words.h"
 #include "support/temp_dir.h"
 
 namespace jb {

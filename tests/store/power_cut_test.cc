@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "store/dataset_paths.h"
+#include "store/index_file.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
+#include "store/stop_words.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 

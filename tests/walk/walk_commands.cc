@@ -19,7 +19,7 @@
 #include "search/search_engine.h"
 #include "search/search_form.h"
 #include "store/dataset_paths.h"
-#include "store/word_index.h"
+#include "store/index_file.h"
 #include "support/temp_dir.h"
 #include "walk/walker.h"
 #include "workspace/main_form.h"

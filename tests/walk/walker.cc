@@ -20,8 +20,8 @@
 #include "richtext/richtext.h"
 #include "search/search_engine.h"
 #include "store/dataset_paths.h"
+#include "store/index_words.h"
 #include "store/io_error.h"
-#include "store/word_index.h"
 #include "workspace/main_form.h"
 
 namespace jb::walk {

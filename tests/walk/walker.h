@@ -16,8 +16,8 @@
 
 #include "search/search_engine.h"
 #include "store/clock.h"
+#include "store/index_file.h"
 #include "store/page_store.h"
-#include "store/word_index.h"
 #include "support/temp_dir.h"
 #include "walk/random_dialogs.h"
 #include "walk/walk_model.h"

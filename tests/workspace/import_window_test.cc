@@ -18,7 +18,7 @@
 #include "editor/rtf_bridge.h"
 #include "richtext/richtext.h"
 #include "store/dataset_paths.h"
-#include "store/word_index.h"
+#include "store/index_file.h"
 #include "transfer/import_commands.h"
 #include "transfer/outside_tools.h"
 #include "transfer/page_cutter.h"

@@ -18,7 +18,7 @@
 
 #include "richtext/richtext.h"
 #include "store/dataset_paths.h"
-#include "store/word_index.h"
+#include "store/index_file.h"
 #include "workspace/main_form_fixture.h"
 
 namespace jb::test {

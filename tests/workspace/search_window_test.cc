@@ -24,7 +24,7 @@
 #include "search/highlight_terms.h"
 #include "search/list_form.h"
 #include "search/search_form.h"
-#include "store/word_index.h"
+#include "store/index_file.h"
 #include "workspace/main_form_fixture.h"
 
 namespace jb::test {

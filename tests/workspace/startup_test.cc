@@ -16,6 +16,7 @@
 
 #include "datasets/rename_data_set.h"
 #include "remind/qt_dates.h"
+#include "store/index_file.h"
 #include "support/faulty_file_system.h"
 #include "workspace/main_form_fixture.h"
 
