@@ -200,8 +200,8 @@ TEST_F(HeaderSummaryTest, FindPageByIdAgreesWithTheScanWhateverChangedTheFile) {
             break;
         }
         case 7: {
-            char id[9];
-            std::snprintf(id, sizeof id, "C%07d", step);
+            char id[16];  // room for any int, so the compiler sees no cut
+            std::snprintf(id, sizeof id, "C%07d", step % 10000000);
             seen.push_back(AddInChild(dataSet, id));
             break;
         }
