@@ -6,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "store/dataset_caches.h"
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/index_check_record.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
 
@@ -156,6 +158,28 @@ bool TryRename(FileSystem& files, const std::string& from, const std::string& to
     }
 }
 
+// The cache beside a data set that describes the file of a step, if one does.
+std::optional<std::string> CacheOfStep(const Step& step, const std::string& dataSet) {
+    const std::string base = step.deletedPages ? DeletedPagesDataSet(dataSet) : dataSet;
+    if (std::string(step.extension) == ".jb") return PhraseCacheFileOf(base);
+    if (std::string(step.extension) == ".idx") return IndexCheckRecordPath(base);
+    return std::nullopt;
+}
+
+// Each cache goes where the file it describes went, once the rename is done: it still serves
+// there. One that cannot follow (a cache of the new name is in the way) is removed rather than
+// left beside a name no data set has. A rename stopped before this leaves the caches behind,
+// where nothing uses them.
+void MoveCaches(FileSystem& files, const RenameRecord& record, const std::string& oldDataSet,
+                const std::string& newDataSet) {
+    for (const std::string& code : record.steps) {
+        const Step& step = *StepOfCode(code);
+        const std::optional<std::string> from = CacheOfStep(step, oldDataSet);
+        if (!from || !files.Exists(*from)) continue;
+        if (!TryRename(files, *from, *CacheOfStep(step, newDataSet))) files.Remove(*from);
+    }
+}
+
 }  // namespace
 
 std::string RenameRecordPath(const std::string& dataSet) { return CompanionPath(MainDataSetOf(dataSet), ".rnm"); }
@@ -198,6 +222,9 @@ bool FinishInterruptedRename(const std::string& dataSet, FileSystem& files) {
 
 RenameOutcome RenameDataSet(const std::string& oldDataSet, const std::string& newDataSet, FileSystem& files) {
     DataSetLock lock(oldDataSet);
+    // Nothing of this program writes a cache under the old names once they are gone.
+    StopCacheWork(oldDataSet);
+    StopCacheWork(DeletedPagesDataSet(oldDataSet));
     // The files of a pack stopped part way have no place among the new names.
     PageStore store(files);
     store.FinishInterruptedPack(oldDataSet);
@@ -240,6 +267,7 @@ RenameOutcome RenameDataSet(const std::string& oldDataSet, const std::string& ne
     }
     outcome.renamed = true;
     RemoveRecord(files, record);
+    MoveCaches(files, record, oldDataSet, newDataSet);
     // The old names' lock files lock nothing any more; the new names get theirs at their first
     // write.
     for (const std::string& old : {oldDataSet, DeletedPagesDataSet(oldDataSet)}) files.Remove(LockFilePath(old));

@@ -152,6 +152,43 @@ TEST_F(RenameDataSetTest, ARecordThatIsNotWholeOrNotThisDataSetsMovesNothing) {
     EXPECT_EQ("ooo-----", Names(dir));
 }
 
+// The caches beside the data set (the phrase cache of a data file, the check record of an index
+// file) go where the file they describe goes, and no cache of another name is replaced.
+TEST_F(RenameDataSetTest, TheCachesFollowTheFilesTheyDescribe) {
+    MakeFiles(dir, {0, 1, 2, 4, 6});  // the deleted pages have no index file
+    for (const char* name : {"data.phx", "data.ixc", "%data.phx", "%data.ixc"})
+        WriteFileBytes(dir.File(name), std::string("cache ") + name);
+    WriteFileBytes(dir.File("%Notes.phx"), "in the way");
+    ASSERT_TRUE(Rename(dir).renamed);
+    const struct {
+        const char* file;
+        const char* bytes;  // nullptr: none
+    } after[] = {
+        {"data.phx", nullptr},           {"Notes.phx", "cache data.phx"},
+        {"data.ixc", nullptr},           {"Notes.ixc", "cache data.ixc"},
+        {"%data.phx", nullptr},          {"%Notes.phx", "in the way"},  // removed: it could not follow
+        {"%data.ixc", "cache %data.ixc"}, {"%Notes.ixc", nullptr},       // no index file went
+    };
+    for (const auto& f : after) {
+        EXPECT_EQ(f.bytes != nullptr, FileExists(dir.File(f.file))) << f.file;
+        if (f.bytes && FileExists(dir.File(f.file))) {
+            EXPECT_EQ(f.bytes, ReadFileBytes(dir.File(f.file))) << f.file;
+        }
+    }
+    EXPECT_EQ("nnn-n-n-", Names(dir));
+}
+
+TEST_F(RenameDataSetTest, ARenameThatFailsLeavesTheCachesWhereTheyAre) {
+    MakeFiles(dir, {0, 1, 2});
+    for (const char* name : {"data.phx", "data.ixc"}) WriteFileBytes(dir.File(name), std::string("cache ") + name);
+    WriteFileBytes(dir.File("Notes.hd"), "another header");
+    EXPECT_FALSE(Rename(dir).renamed);
+    for (const char* name : {"data.phx", "data.ixc"})
+        EXPECT_EQ(std::string("cache ") + name, ReadFileBytes(dir.File(name))) << name;
+    EXPECT_FALSE(FileExists(dir.File("Notes.phx")));
+    EXPECT_FALSE(FileExists(dir.File("Notes.ixc")));
+}
+
 TEST_F(RenameDataSetTest, ADataFileOfAnotherExtensionIsRenamedWhole) {
     // A data set opened as it is may be called "Old.JB": its data file is that path itself.
     for (const char* name : {"Old.JB", "%Old.JB", "Old.hd", "Old.idx", "%Old.hd"})
