@@ -166,17 +166,17 @@ std::optional<std::string> CacheOfStep(const Step& step, const std::string& data
     return std::nullopt;
 }
 
-// Each cache goes where the file it describes went, once the rename is done: it still serves
-// there. One that cannot follow (a cache of the new name is in the way) is removed rather than
-// left beside a name no data set has. A rename stopped before this leaves the caches behind,
-// where nothing uses them.
-void MoveCaches(FileSystem& files, const RenameRecord& record, const std::string& oldDataSet,
-                const std::string& newDataSet) {
-    for (const std::string& code : record.steps) {
+// Each cache goes where the file it describes went (from the data set `from` to `to`, for the
+// steps of the record): it still serves there. One that cannot follow (a cache of the other name
+// is in the way) is removed rather than left beside a name no data set has. This happens while
+// the record is there, so that a rename stopped meanwhile has its caches put back with its files.
+void MoveCaches(FileSystem& files, const std::vector<std::string>& steps, const std::string& from,
+                const std::string& to) {
+    for (const std::string& code : steps) {
         const Step& step = *StepOfCode(code);
-        const std::optional<std::string> from = CacheOfStep(step, oldDataSet);
-        if (!from || !files.Exists(*from)) continue;
-        if (!TryRename(files, *from, *CacheOfStep(step, newDataSet))) files.Remove(*from);
+        const std::optional<std::string> cache = CacheOfStep(step, from);
+        if (!cache || !files.Exists(*cache)) continue;
+        if (!TryRename(files, *cache, *CacheOfStep(step, to))) files.Remove(*cache);
     }
 }
 
@@ -216,6 +216,7 @@ bool FinishInterruptedRename(const std::string& dataSet, FileSystem& files) {
         const std::string to = FileOfStep(step, record->newDataSet);
         if (!files.Exists(from) && files.Exists(to)) files.Rename(to, from);
     }
+    MoveCaches(files, record->steps, record->newDataSet, record->oldDataSet);
     RemoveRecord(files, *record);
     return true;
 }
@@ -266,8 +267,8 @@ RenameOutcome RenameDataSet(const std::string& oldDataSet, const std::string& ne
         return outcome;
     }
     outcome.renamed = true;
+    MoveCaches(files, record.steps, oldDataSet, newDataSet);
     RemoveRecord(files, record);
-    MoveCaches(files, record, oldDataSet, newDataSet);
     // The old names' lock files lock nothing any more; the new names get theirs at their first
     // write.
     for (const std::string& old : {oldDataSet, DeletedPagesDataSet(oldDataSet)}) files.Remove(LockFilePath(old));

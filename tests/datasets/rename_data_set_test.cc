@@ -102,14 +102,34 @@ TEST(RenameDataSet, EachFailingStepInTurn) {
     }
 }
 
+// The caches of the data set and of its deleted pages.
+const char* const kCaches[] = {"data.phx", "data.ixc", "%data.phx", "%data.ixc"};
+const char* const kNewCaches[] = {"Notes.phx", "Notes.ixc", "%Notes.phx", "%Notes.ixc"};
+
+void MakeCaches(const TempDir& dir) {
+    for (const char* name : kCaches) WriteFileBytes(dir.File(name), std::string("cache ") + name);
+}
+
+// Which name each cache carries now, as Names tells it.
+std::string CacheNames(const TempDir& dir) {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kCaches); ++i) {
+        const bool old = FileExists(dir.File(kCaches[i]));
+        const bool now = FileExists(dir.File(kNewCaches[i]));
+        names += old && now ? '2' : old ? 'o' : now ? 'n' : '-';
+    }
+    return names;
+}
+
 // A rename stopped at any of its calls (the program killed there): the next program to open the
 // data set, under its old name or its new one, finds every file under one name, and under the
-// old one when the rename did not report success.
+// old one when the rename did not report success; the caches are where their files are.
 TEST(RenameDataSet, ARenameStoppedAtAnyCallLeavesNoSplitDataSet) {
     long calls = 0;
     {
         TempDir dir;
         MakeFiles(dir, {0, 1, 2, 3, 4, 5, 6, 7});
+        MakeCaches(dir);
         FaultyFileSystem counting;
         ASSERT_TRUE(Rename(dir, counting).renamed);
         calls = counting.Calls();
@@ -119,11 +139,16 @@ TEST(RenameDataSet, ARenameStoppedAtAnyCallLeavesNoSplitDataSet) {
             SCOPED_TRACE(std::to_string(at) + " " + openedAs);
             TempDir dir;
             MakeFiles(dir, {0, 1, 2, 3, 4, 5, 6, 7});
+            MakeCaches(dir);
             FaultyFileSystem files(at, true);
             const bool reported = Rename(dir, files).renamed;
             FinishInterruptedRename(dir.File(openedAs));
             const std::string names = Names(dir);
             EXPECT_TRUE(names == "oooooooo" || names == "nnnnnnnn") << names;
+            // A cache whose move was stopped may be gone; none is left beside the other name.
+            const std::string caches = CacheNames(dir);
+            EXPECT_EQ(std::string::npos, caches.find(names[0] == 'o' ? 'n' : 'o')) << names << " " << caches;
+            EXPECT_EQ(std::string::npos, caches.find('2')) << caches;
             if (!reported) {
                 EXPECT_EQ("oooooooo", names);
             }
