@@ -5,7 +5,8 @@
 # asan  AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite (build-asan).
 # tsan  ThreadSanitizer over the tests of the threaded code (build-tsan): the index file's
 #       background check and its writer thread, the index rebuild's readers (also through the
-#       real IndexBld and jotterbase-cli reindex), the phrase scan, the single-instance socket.
+#       real IndexBld and jotterbase-cli reindex), the phrase scan, the phrase cache made in the
+#       background while searches go on, the single-instance socket.
 # Any report fails the run. JB_JOBS sets the parallel jobs (default: every core); ccache is used
 # when it is installed. Exits non-zero when a build or a test fails.
 set -euo pipefail
@@ -46,7 +47,7 @@ if [ "$which" = tsan ] || [ "$which" = all ]; then
   # The test programs of the threaded code; each is a CTest label (jb_test labels a program's
   # tests with its name).
   programs=(word_index_test word_index_check_test index_file_test index_file_writer_test index_builder_test
-            index_check_record_test index_tail_merge_test search_test index_rebuild_twin_test cli_test single_instance_test)
+            index_check_record_test index_tail_merge_test search_test phrase_filter_test index_rebuild_twin_test cli_test single_instance_test)
   echo "sanitize.sh: $(date +%T) ThreadSanitizer: building ${programs[*]}"
   configure tsan
   cmake --build "$top/build-tsan" --parallel "$jobs" --target "${programs[@]}"

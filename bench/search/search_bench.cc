@@ -309,6 +309,30 @@ void SearchBench(benchmark::State& state, const std::string& dataSet, Query q, b
     }
 }
 
+// The first phrase search of a data set that has no phrase cache (a new or packed data set, or
+// a copy that left its cache behind): the cache is removed and forgotten before each search.
+void SearchPhraseFirstBench(benchmark::State& state, const std::string& dataSet) {
+    Prepared& p = Prepare(dataSet);
+    const search::SearchSettings s = Settings();
+    const std::string ds = p.copy->DataSet();
+    PageStore store;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search::ForgetPhraseCaches();
+        std::filesystem::remove(search::PhraseCachePath(ds));
+        state.ResumeTiming();
+        search::SearchOutcome o = search::RunSearch(p.phrase, s, ds, p.index.Entries(), store);
+        found = o.ids.size();
+        benchmark::DoNotOptimize(o.ids.size());
+    }
+    state.counters["pages"] = static_cast<double>(found);
+    state.counters["bodies_searched"] = static_cast<double>(search::LastPhraseSearch().searched);
+    // The rows after this one search with the cache.
+    search::ForgetPhraseCaches();
+    if (!search::MakePhraseCache(ds, PageStore().ReadAllHeaders(ds))) state.SkipWithError("no phrase cache");
+}
+
 void GrepBench(benchmark::State& state, const std::string& dataSet) {
     Prepared& p = Prepare(dataSet);
     std::string phrase = p.phrase.substr(1, p.phrase.size() - 2);
@@ -345,6 +369,7 @@ int main(int argc, char** argv) {
             reg(name, SearchBench, q, false);
             reg(std::string(name) + "_twin", SearchBench, q, true)->Iterations(1);
         }
+        reg("Search_phrase_first_without_cache", SearchPhraseFirstBench)->Iterations(3);
         reg("grep_c_F_i_phrase", GrepBench)->Iterations(5);
         reg("LoadIndex_after_cli_import_15pct", LoadIndexAfterImportBench)->Iterations(3);
         reg("Search_word_after_cli_import_15pct", SearchWordAfterImportBench);

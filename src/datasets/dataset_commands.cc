@@ -8,6 +8,7 @@
 #include "datasets/progress_form.h"
 #include "datasets/rename_data_set.h"
 #include "settings/settings.h"
+#include "store/dataset_caches.h"
 #include "store/dataset_paths.h"
 #include "store/index_file.h"
 #include "workspace/main_form.h"
@@ -50,6 +51,8 @@ bool DataSetCommands::SwitchTo(const std::string& dataSet, bool record) {
     }
     // The lock's read-out file lies beside the data set left behind.
     window_.ReleaseLock();
+    // Its phrase cache is not made for searches that will not come.
+    if (dataSet != window_.ws.dataSet) StopCacheWork(window_.ws.dataSet);
     window_.ws.dataSet = dataSet;
     window_.RunGuarded([this] { FinishInterruptedRename(window_.ws.dataSet, window_.store.Files()); });
     window_.RunGuarded([this] { window_.store.FinishInterruptedPack(window_.ws.dataSet); });

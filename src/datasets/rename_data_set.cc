@@ -6,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "store/dataset_caches.h"
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
+#include "store/index_check_record.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
 
@@ -156,6 +158,28 @@ bool TryRename(FileSystem& files, const std::string& from, const std::string& to
     }
 }
 
+// The cache beside a data set that describes the file of a step, if one does.
+std::optional<std::string> CacheOfStep(const Step& step, const std::string& dataSet) {
+    const std::string base = step.deletedPages ? DeletedPagesDataSet(dataSet) : dataSet;
+    if (std::string(step.extension) == ".jb") return PhraseCacheFileOf(base);
+    if (std::string(step.extension) == ".idx") return IndexCheckRecordPath(base);
+    return std::nullopt;
+}
+
+// Each cache goes where the file it describes went (from the data set `from` to `to`, for the
+// steps of the record): it still serves there. One that cannot follow (a cache of the other name
+// is in the way) is removed rather than left beside a name no data set has. This happens while
+// the record is there, so that a rename stopped meanwhile has its caches put back with its files.
+void MoveCaches(FileSystem& files, const std::vector<std::string>& steps, const std::string& from,
+                const std::string& to) {
+    for (const std::string& code : steps) {
+        const Step& step = *StepOfCode(code);
+        const std::optional<std::string> cache = CacheOfStep(step, from);
+        if (!cache || !files.Exists(*cache)) continue;
+        if (!TryRename(files, *cache, *CacheOfStep(step, to))) files.Remove(*cache);
+    }
+}
+
 }  // namespace
 
 std::string RenameRecordPath(const std::string& dataSet) { return CompanionPath(MainDataSetOf(dataSet), ".rnm"); }
@@ -192,12 +216,16 @@ bool FinishInterruptedRename(const std::string& dataSet, FileSystem& files) {
         const std::string to = FileOfStep(step, record->newDataSet);
         if (!files.Exists(from) && files.Exists(to)) files.Rename(to, from);
     }
+    MoveCaches(files, record->steps, record->newDataSet, record->oldDataSet);
     RemoveRecord(files, *record);
     return true;
 }
 
 RenameOutcome RenameDataSet(const std::string& oldDataSet, const std::string& newDataSet, FileSystem& files) {
     DataSetLock lock(oldDataSet);
+    // Nothing of this program writes a cache under the old names once they are gone.
+    StopCacheWork(oldDataSet);
+    StopCacheWork(DeletedPagesDataSet(oldDataSet));
     // The files of a pack stopped part way have no place among the new names.
     PageStore store(files);
     store.FinishInterruptedPack(oldDataSet);
@@ -239,6 +267,7 @@ RenameOutcome RenameDataSet(const std::string& oldDataSet, const std::string& ne
         return outcome;
     }
     outcome.renamed = true;
+    MoveCaches(files, record.steps, oldDataSet, newDataSet);
     RemoveRecord(files, record);
     // The old names' lock files lock nothing any more; the new names get theirs at their first
     // write.

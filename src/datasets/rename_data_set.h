@@ -25,7 +25,9 @@ struct RenameOutcome {
 
 // Renames the data set `oldDataSet` (the path of its data file) to `newDataSet`: the data file
 // (step FA), the index file (FB), the header file (FC), the recent searches file (FD), then the
-// same four of the deleted-pages data set (FAA, FBA, FCA, FDA). A file that does not exist is
+// same four of the deleted-pages data set (FAA, FBA, FCA, FDA); then the caches beside them
+// (store/dataset_caches.h) follow the files they describe, or are removed where a file of the
+// new name is in their way, without a message. A file that does not exist is
 // skipped: there is nothing to rename. A step whose target already exists fails, so no file of
 // another data set is ever replaced. A failed step of a recent searches file is reported and the
 // renaming goes on; any other failed step is reported, and the files renamed before it get

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "search/phrase_grams.h"
-#include "store/dataset_paths.h"
+#include "store/dataset_caches.h"
 
 namespace jb::search {
 
@@ -82,12 +82,14 @@ unsigned VarintSize(std::uint32_t v) {
 }
 
 // Calls f(body number, bytes, size) for each body, read in windows of the data file in the
-// bodies' order (they are sorted by start). False when a read fails.
+// bodies' order (they are sorted by start). False when a read fails or `stopped` says so before
+// a window is read.
 template <class F>
-bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, F&& f) {
+bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, const std::function<bool()>& stopped, F&& f) {
     std::vector<char> buffer;
     std::size_t k = 0;
     while (k < bodies.size()) {
+        if (stopped && stopped()) return false;
         // A window from this body's start on, taking whole every body that ends within it.
         const std::int64_t start = bodies[k].start;
         std::int64_t end = std::max<std::int64_t>(bodies[k].end, start + static_cast<std::int64_t>(kReadWindow));
@@ -109,7 +111,7 @@ bool ForEachBodyText(int dataFd, const std::vector<CachedBody>& bodies, F&& f) {
 // million buckets, random steps through them cost more than all else.
 template <class F>
 bool ForEachBucketOfEachBody(int dataFd, const std::vector<CachedBody>& bodies, unsigned bits, std::uint32_t lo,
-                             std::uint32_t hi, F&& f) {
+                             std::uint32_t hi, const std::function<bool()>& stopped, F&& f) {
     constexpr std::size_t kPairsAtOnce = std::size_t{4} << 20;
     constexpr unsigned kDigitBits = 11;
     std::vector<std::uint64_t> pairs, sorted;  // bucket in the top 32 bits, body below
@@ -134,7 +136,7 @@ bool ForEachBucketOfEachBody(int dataFd, const std::vector<CachedBody>& bodies, 
             }
         pairs.clear();
     };
-    const bool read = ForEachBodyText(dataFd, bodies, [&](std::uint32_t k, const char* text, std::size_t size) {
+    const bool read = ForEachBodyText(dataFd, bodies, stopped, [&](std::uint32_t k, const char* text, std::size_t size) {
         ForEachBodyGram(text, size, [&](std::uint64_t h) {
             const auto b = static_cast<std::uint32_t>(h >> (64 - bits));
             if (b >= lo && b < hi) pairs.push_back(std::uint64_t{b} << 32 | k);
@@ -244,7 +246,7 @@ std::uint64_t CacheChecksum(const void* data, std::size_t size, std::uint64_t se
     return h;
 }
 
-std::string PhraseCachePath(const std::string& dataSet) { return CompanionPath(dataSet, ".phx"); }
+std::string PhraseCachePath(const std::string& dataSet) { return PhraseCacheFileOf(dataSet); }
 
 PhraseCache::~PhraseCache() {
     if (fd_ >= 0) ::close(fd_);
@@ -363,7 +365,8 @@ std::optional<std::vector<std::uint32_t>> PhraseCache::Candidates(const std::vec
     return found;
 }
 
-bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers, unsigned threads) {
+bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers, unsigned threads,
+                      const std::function<bool()>& stopped) {
     struct stat data {};
     if (::fstat(dataFd, &data) != 0) return false;
     std::vector<CachedBody> bodies;
@@ -395,7 +398,7 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     // Each pass reads every body; its threads share out the buckets.
     if (threads == 0) threads = bodyBytes < kThreadBytes ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     bool read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
-        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, [&](std::uint32_t b, std::uint32_t k) {
+        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, stopped, [&](std::uint32_t b, std::uint32_t k) {
             offsets[b + 1] += VarintSize(last[b] == UINT32_MAX ? k : k - last[b] - 1);
             last[b] = k;
         });
@@ -414,7 +417,7 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     std::fill(last.begin(), last.end(), UINT32_MAX);
     unsigned char* lists = out + postingsAt;
     read = InShares(threads, buckets, [&](std::uint32_t lo, std::uint32_t hi) {
-        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, [&](std::uint32_t b, std::uint32_t k) {
+        return ForEachBucketOfEachBody(dataFd, bodies, bits, lo, hi, stopped, [&](std::uint32_t b, std::uint32_t k) {
             std::uint32_t v = last[b] == UINT32_MAX ? k : k - last[b] - 1;
             last[b] = k;
             for (; v >= 0x80; v >>= 7) lists[cursor[b]++] = static_cast<unsigned char>(v | 0x80);
@@ -447,6 +450,7 @@ bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<Hea
     Store64(h + 80, CacheChecksum(h, kHeaderChecked, 0));
     // No sync: a cache lost or left half written by a power cut fails its checksums and is made
     // again.
+    if (stopped && stopped()) return false;
     return work.RenameTo(path);
 }
 

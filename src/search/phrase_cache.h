@@ -35,6 +35,7 @@
 // header and the body table when it is opened, each bucket's list when it is used.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,8 +101,10 @@ private:
 // `dataFd`: under a work name beside it, then renamed over it, so that a reader sees the old
 // file or the new one whole. Returns false when it could not be written (nothing is left).
 // `threads` share out the work (0: as many as pay); the file is the same whatever their number.
+// `stopped` is asked (from any of the threads) before each read and before the rename: once it
+// says true the work ends, the work file is removed and the answer is false.
 bool BuildPhraseCache(const std::string& path, int dataFd, const std::vector<HeaderRecord>& headers,
-                      unsigned threads = 0);
+                      unsigned threads = 0, const std::function<bool()>& stopped = {});
 
 // The checksum the cache uses (not a cryptographic one): 64 bits of `size` bytes.
 std::uint64_t CacheChecksum(const void* data, std::size_t size, std::uint64_t seed);

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "search/phrase_cache.h"
 #include "search/phrase_grams.h"
 #include "search/phrase_scan.h"
+#include "store/dataset_caches.h"
 
 namespace jb::search {
 
@@ -75,7 +80,14 @@ FileStamp StampOf(const std::string& path) {
     return {s.st_dev, s.st_ino, s.st_size, static_cast<std::int64_t>(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec};
 }
 
-// One data set's open cache and its plan for the last snapshot searched.
+// A build of one data set's cache on a thread of its own.
+struct Build {
+    std::atomic<bool> stop{false};
+    std::thread thread;  // taken by whoever joins it
+    bool ended = false;  // under the keeper's lock
+};
+
+// One data set's open cache, its plan for the last snapshot searched, and its build.
 struct Kept {
     std::unique_ptr<PhraseCache> cache;
     FileStamp stamp;
@@ -84,13 +96,56 @@ struct Kept {
     // A data file for which the cache could not be written: not tried again for it.
     dev_t failedDevice = 0;
     ino_t failedInode = 0;
+    std::shared_ptr<Build> build;  // running, or ended and not yet joined
+    PhraseCacheBuild ended = PhraseCacheBuild::kNone;
 };
 
-std::mutex keptLock;
-std::map<std::string, Kept>& KeptCaches() {
-    static std::map<std::string, Kept> kept;
-    return kept;
+// The kept caches and builds of the process. Its end (the program's) stops every build, so that
+// no thread outlives it and no work file is left.
+class Keeper {
+public:
+    Keeper() { RegisterCacheWorkStopper(&ForgetPhraseCache); }
+    ~Keeper() {
+        std::unique_lock held(lock);
+        StopAll(held);
+    }
+
+    // Stops the build of `dataSet`, if there is one, and waits for its end; `held` is let go
+    // meanwhile.
+    void Stop(std::unique_lock<std::mutex>& held, const std::string& dataSet) {
+        auto it = kept.find(dataSet);
+        if (it == kept.end() || !it->second.build) return;
+        const std::shared_ptr<Build> build = it->second.build;
+        build->stop = true;
+        std::thread thread = std::move(build->thread);
+        held.unlock();
+        if (thread.joinable()) thread.join();
+        held.lock();
+        buildEnded.wait(held, [&] { return build->ended; });  // another caller joined it
+        it = kept.find(dataSet);
+        if (it != kept.end() && it->second.build == build) it->second.build.reset();
+    }
+    // Stops every build, those started meanwhile too.
+    void StopAll(std::unique_lock<std::mutex>& held) {
+        for (;;) {
+            auto running = std::find_if(kept.begin(), kept.end(), [](const auto& k) { return k.second.build != nullptr; });
+            if (running == kept.end()) return;
+            const std::string dataSet = running->first;
+            Stop(held, dataSet);
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable buildEnded;
+    std::map<std::string, Kept> kept;
+    std::function<void(const std::string&, const std::atomic<bool>&)> hook;
+};
+
+Keeper& TheKeeper() {
+    static Keeper keeper;
+    return keeper;
 }
+
 thread_local PhraseSearchReport lastReport;
 
 class DataFd {
@@ -99,85 +154,156 @@ public:
     ~DataFd() {
         if (fd_ >= 0) ::close(fd_);
     }
+    DataFd(const DataFd&) = delete;
+    DataFd& operator=(const DataFd&) = delete;
     int Get() const { return fd_; }
 
 private:
     int fd_;
 };
 
-// Opens (or makes) the cache of `dataSet` for the data file at `fd`; false when there is none to
-// be had.
-bool EnsureCache(Kept& kept, const std::string& dataSet, int fd, const struct stat& data,
-                 const std::vector<HeaderRecord>& headers, const PhraseCachePolicy& policy, bool remake) {
+// A build a search asked for, started once the search has its answer: it would only slow the
+// search down meanwhile.
+struct PendingBuild {
+    PendingBuild() = default;
+    PendingBuild(const PendingBuild&) = delete;
+    PendingBuild& operator=(const PendingBuild&) = delete;
+    ~PendingBuild() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;  // the data file the search saw
+    std::shared_ptr<const HeaderSnapshot> snapshot;
+};
+
+bool BuildRuns(const Kept& kept) { return kept.build && !kept.build->ended; }
+
+// The build's thread: makes the cache from `snapshot` and the data file open at `fd` (its own).
+void RunBuild(const std::string& dataSet, const std::shared_ptr<Build>& build, int fd,
+              std::shared_ptr<const HeaderSnapshot> snapshot) {
+    Keeper& keeper = TheKeeper();
+    std::function<void(const std::string&, const std::atomic<bool>&)> hook;
+    {
+        std::lock_guard held(keeper.lock);
+        hook = keeper.hook;
+    }
+    const std::function<bool()> stopped = [&] {
+        if (hook) hook(dataSet, build->stop);
+        return build->stop.load();
+    };
     const std::string path = PhraseCachePath(dataSet);
-    if (kept.cache && !remake) {
+    struct stat data {};
+    PhraseCacheBuild result = PhraseCacheBuild::kFailed;
+    if (::fstat(fd, &data) == 0 && BuildPhraseCache(path, fd, snapshot->Records(), 0, stopped)) {
+        result = PhraseCacheBuild::kMade;
+        // Another program put a new data file in place meanwhile (a pack, which removed the
+        // cache): this one describes a file that is gone and would only linger beside it.
+        struct stat now {};
+        if (::stat(dataSet.c_str(), &now) != 0 || now.st_dev != data.st_dev || now.st_ino != data.st_ino) {
+            if (PhraseCache::Open(path, fd)) ::unlink(path.c_str());
+            result = PhraseCacheBuild::kStopped;
+        }
+    } else if (build->stop) {
+        result = PhraseCacheBuild::kStopped;
+    }
+    ::close(fd);
+    snapshot.reset();
+    std::lock_guard held(keeper.lock);
+    Kept& kept = keeper.kept[dataSet];
+    if (result == PhraseCacheBuild::kFailed) {
+        kept.failedDevice = data.st_dev;
+        kept.failedInode = data.st_ino;
+    }
+    kept.ended = result;
+    build->ended = true;
+    keeper.buildEnded.notify_all();
+}
+
+// Starts the build a search asked for, unless one runs already; whether it started.
+bool StartBuild(const std::string& dataSet, PendingBuild& pending) {
+    Keeper& keeper = TheKeeper();
+    std::lock_guard held(keeper.lock);
+    Kept& kept = keeper.kept[dataSet];
+    if (BuildRuns(kept)) return false;
+    if (kept.build) {
+        // Ended: only its thread's return is left to wait for.
+        std::thread ended = std::move(kept.build->thread);
+        if (ended.joinable()) ended.join();
+        kept.build.reset();
+    }
+    auto build = std::make_shared<Build>();
+    try {
+        build->thread = std::thread(RunBuild, dataSet, build, pending.fd, pending.snapshot);
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: the search goes on without a cache
+    }
+    pending.fd = -1;  // the build's now
+    kept.build = std::move(build);
+    return true;
+}
+
+// The kept cache when it still serves the data file open at `fd`, else the cache file's when it
+// does; false when there is none.
+bool OpenCache(Kept& kept, const std::string& path, int fd) {
+    if (kept.cache) {
         if (StampOf(path) == kept.stamp && kept.cache->Serves(fd)) return true;
         kept.cache.reset();
     }
-    if (!remake) {
-        const FileStamp stamp = StampOf(path);
-        kept.cache = PhraseCache::Open(path, fd);
-        if (kept.cache) {
-            kept.stamp = stamp;
-            kept.planFor.reset();
-            return true;
-        }
-    }
-    kept.cache.reset();
-    if (data.st_size < policy.minDataBytes) return false;
-    if (kept.failedDevice == data.st_dev && kept.failedInode == data.st_ino) return false;
-    if (!BuildPhraseCache(path, fd, headers)) {
-        kept.failedDevice = data.st_dev;
-        kept.failedInode = data.st_ino;
-        return false;
-    }
-    lastReport.cacheMade = true;
     const FileStamp stamp = StampOf(path);
     kept.cache = PhraseCache::Open(path, fd);
+    if (!kept.cache) return false;
     kept.stamp = stamp;
     kept.planFor.reset();
-    return kept.cache != nullptr;
+    return true;
 }
 
 // The pages the filter leaves to be searched; nullopt when the scan must search them all.
+// `pending` is given the build that should follow the search, if one should.
 std::optional<std::vector<int>> FilteredPages(const std::string& dataSet, const std::shared_ptr<const HeaderSnapshot>& snapshot,
-                                              const std::vector<std::uint64_t>& grams, const PhraseCachePolicy& policy) {
+                                              const std::vector<std::uint64_t>& grams, const PhraseCachePolicy& policy,
+                                              PendingBuild& pending) {
     DataFd fd(dataSet);
     struct stat data {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &data) != 0) return std::nullopt;
     const std::vector<HeaderRecord>& headers = snapshot->Records();
-    std::lock_guard lock(keptLock);
-    Kept& kept = KeptCaches()[dataSet];
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!EnsureCache(kept, dataSet, fd.Get(), data, headers, policy, attempt > 0)) return std::nullopt;
-        if (kept.planFor.lock() != snapshot) {
-            kept.plan = MakePlan(headers, kept.cache->Bodies());
-            kept.planFor = snapshot;
-        }
-        const Plan& plan = kept.plan;
-        // A record pointing outside the data file: the scan reports it.
-        if (plan.refused || plan.maxEnd > data.st_size) return std::nullopt;
-        const bool tooMuchOutside =
-            plan.uncoveredBytes > std::max(policy.uncoveredBytes, kept.cache->CoveredLength() / 64);
-        if (tooMuchOutside && attempt == 0 && data.st_size >= policy.minDataBytes) continue;
-        std::optional<std::vector<std::uint32_t>> bodies = kept.cache->Candidates(grams);
-        if (!bodies) {
-            if (attempt == 0) continue;  // damaged: made again
-            kept.cache.reset();
-            return std::nullopt;
-        }
-        std::vector<int> pages = plan.uncovered;
-        for (std::uint32_t k : *bodies) {
-            if (plan.pageOfBody[k] >= 0) pages.push_back(plan.pageOfBody[k]);
-            auto more = std::lower_bound(plan.sharing.begin(), plan.sharing.end(), std::make_pair(k, -1));
-            for (; more != plan.sharing.end() && more->first == k; ++more) pages.push_back(more->second);
-        }
-        // Most pages left: reading the data file from end to end is quicker than body by body.
-        if (pages.size() > plan.livePages / 8 + 64) return std::nullopt;
-        std::sort(pages.begin(), pages.end());
-        return pages;
+    Keeper& keeper = TheKeeper();
+    std::lock_guard held(keeper.lock);
+    Kept& kept = keeper.kept[dataSet];
+    auto askForBuild = [&] {
+        if (pending.fd >= 0 || data.st_size < policy.minDataBytes || BuildRuns(kept) ||
+            (kept.failedDevice == data.st_dev && kept.failedInode == data.st_ino))
+            return;
+        pending.fd = ::dup(fd.Get());
+        pending.snapshot = snapshot;
+    };
+    if (!OpenCache(kept, PhraseCachePath(dataSet), fd.Get())) {
+        askForBuild();
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (kept.planFor.lock() != snapshot) {
+        kept.plan = MakePlan(headers, kept.cache->Bodies());
+        kept.planFor = snapshot;
+    }
+    const Plan& plan = kept.plan;
+    // A record pointing outside the data file: the scan reports it.
+    if (plan.refused || plan.maxEnd > data.st_size) return std::nullopt;
+    // Too much outside the cache: it is made again, and serves as it is meanwhile.
+    if (plan.uncoveredBytes > std::max(policy.uncoveredBytes, kept.cache->CoveredLength() / 64)) askForBuild();
+    std::optional<std::vector<std::uint32_t>> bodies = kept.cache->Candidates(grams);
+    if (!bodies) {  // damaged: made again
+        kept.cache.reset();
+        askForBuild();
+        return std::nullopt;
+    }
+    std::vector<int> pages = plan.uncovered;
+    for (std::uint32_t k : *bodies) {
+        if (plan.pageOfBody[k] >= 0) pages.push_back(plan.pageOfBody[k]);
+        auto more = std::lower_bound(plan.sharing.begin(), plan.sharing.end(), std::make_pair(k, -1));
+        for (; more != plan.sharing.end() && more->first == k; ++more) pages.push_back(more->second);
+    }
+    // Most pages left: reading the data file from end to end is quicker than body by body.
+    if (pages.size() > plan.livePages / 8 + 64) return std::nullopt;
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 }  // namespace
@@ -187,19 +313,24 @@ std::vector<int> FindPhrasePages(FileSystem& files, File& dataFile, const std::s
                                  const std::function<std::unique_ptr<File>()>& openAnother,
                                  const PhraseCachePolicy& policy) {
     lastReport = {};
+    PendingBuild pending;
     std::optional<std::vector<int>> pages;
     if (!phrase.empty() && &files == &FileSystem::Default()) {
         const std::vector<std::uint64_t> grams = PhraseGrams(phrase);
-        if (!grams.empty()) pages = FilteredPages(dataSet, snapshot, grams, policy);
+        if (!grams.empty()) pages = FilteredPages(dataSet, snapshot, grams, policy, pending);
     }
     const std::vector<HeaderRecord>& headers = snapshot->Records();
+    std::vector<int> found;
     if (!pages) {
         lastReport.searched = headers.size();
-        return ScanPhrase(dataFile, headers, phrase, dataSet, kPhraseBlockSize, 0, openAnother);
+        found = ScanPhrase(dataFile, headers, phrase, dataSet, kPhraseBlockSize, 0, openAnother);
+    } else {
+        lastReport.filtered = true;
+        lastReport.searched = pages->size();
+        found = ScanPhrasePages(dataFile, headers, *pages, phrase, dataSet);
     }
-    lastReport.filtered = true;
-    lastReport.searched = pages->size();
-    return ScanPhrasePages(dataFile, headers, *pages, phrase, dataSet);
+    if (pending.fd >= 0) lastReport.buildStarted = StartBuild(dataSet, pending);
+    return found;
 }
 
 PhraseSearchReport LastPhraseSearch() { return lastReport; }
@@ -207,14 +338,56 @@ PhraseSearchReport LastPhraseSearch() { return lastReport; }
 bool MakePhraseCache(const std::string& dataSet, const std::vector<HeaderRecord>& headers) {
     DataFd fd(dataSet);
     if (fd.Get() < 0) return false;
-    std::lock_guard lock(keptLock);
-    KeptCaches().erase(dataSet);
+    Keeper& keeper = TheKeeper();
+    std::unique_lock held(keeper.lock);
+    keeper.Stop(held, dataSet);
+    keeper.kept.erase(dataSet);
+    // Made under the lock: no search starts a build of its own meanwhile.
     return BuildPhraseCache(PhraseCachePath(dataSet), fd.Get(), headers);
 }
 
+void ForgetPhraseCache(const std::string& dataSet) {
+    Keeper& keeper = TheKeeper();
+    std::unique_lock held(keeper.lock);
+    keeper.Stop(held, dataSet);
+    if (auto it = keeper.kept.find(dataSet); it != keeper.kept.end()) {
+        it->second.cache.reset();
+        it->second.planFor.reset();
+        it->second.plan = {};
+    }
+}
+
 void ForgetPhraseCaches() {
-    std::lock_guard lock(keptLock);
-    KeptCaches().clear();
+    Keeper& keeper = TheKeeper();
+    std::unique_lock held(keeper.lock);
+    keeper.StopAll(held);
+    keeper.kept.clear();
+}
+
+PhraseCacheBuild WaitForPhraseCacheBuild(const std::string& dataSet) {
+    Keeper& keeper = TheKeeper();
+    std::unique_lock held(keeper.lock);
+    keeper.buildEnded.wait(held, [&] {
+        auto it = keeper.kept.find(dataSet);
+        return it == keeper.kept.end() || !BuildRuns(it->second);
+    });
+    auto it = keeper.kept.find(dataSet);
+    if (it == keeper.kept.end()) return PhraseCacheBuild::kNone;
+    std::thread ended;
+    if (it->second.build) {
+        ended = std::move(it->second.build->thread);
+        it->second.build.reset();
+    }
+    const PhraseCacheBuild result = std::exchange(it->second.ended, PhraseCacheBuild::kNone);
+    held.unlock();
+    if (ended.joinable()) ended.join();
+    return result;
+}
+
+void SetPhraseCacheBuildHookForTests(std::function<void(const std::string&, const std::atomic<bool>& stop)> hook) {
+    Keeper& keeper = TheKeeper();
+    std::lock_guard held(keeper.lock);
+    keeper.hook = std::move(hook);
 }
 
 }  // namespace jb::search

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/dataset_caches.h"
 #include "store/dataset_lock.h"
 #include "store/dataset_paths.h"
 #include "store/io_error.h"
@@ -132,6 +133,8 @@ unsigned PageStore::PurgeDeletedHeaders(const std::string& dataSet) {
 unsigned PageStore::PackDataSet(const std::string& dataSet, PackReport* report) {
     DataSetLock lock(dataSet);
     FinishInterruptedPack(dataSet);
+    // A phrase cache made meanwhile would describe the data file the pack replaces.
+    StopCacheWork(dataSet);
     const std::string headerPath = CompanionPath(dataSet, ".hd");
     const std::string newHeaderPath = CompanionPath(dataSet, ".hd1");
     const std::string newDataPath = CompanionPath(dataSet, ".jb1");
@@ -251,6 +254,8 @@ unsigned PageStore::ReplaceWithPacked(const std::string& dataSet) {
         throw;
     }
     files_.Remove(oldDataPath);
+    // The phrase cache describes the old data file: it would never serve again.
+    if (const std::string cache = PhraseCacheFileOf(dataSet); files_.Exists(cache)) files_.Remove(cache);
     files_.SyncFolder(dataSet);
     return kStatusOk;
 }

@@ -102,14 +102,34 @@ TEST(RenameDataSet, EachFailingStepInTurn) {
     }
 }
 
+// The caches of the data set and of its deleted pages.
+const char* const kCaches[] = {"data.phx", "data.ixc", "%data.phx", "%data.ixc"};
+const char* const kNewCaches[] = {"Notes.phx", "Notes.ixc", "%Notes.phx", "%Notes.ixc"};
+
+void MakeCaches(const TempDir& dir) {
+    for (const char* name : kCaches) WriteFileBytes(dir.File(name), std::string("cache ") + name);
+}
+
+// Which name each cache carries now, as Names tells it.
+std::string CacheNames(const TempDir& dir) {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kCaches); ++i) {
+        const bool old = FileExists(dir.File(kCaches[i]));
+        const bool now = FileExists(dir.File(kNewCaches[i]));
+        names += old && now ? '2' : old ? 'o' : now ? 'n' : '-';
+    }
+    return names;
+}
+
 // A rename stopped at any of its calls (the program killed there): the next program to open the
 // data set, under its old name or its new one, finds every file under one name, and under the
-// old one when the rename did not report success.
+// old one when the rename did not report success; the caches are where their files are.
 TEST(RenameDataSet, ARenameStoppedAtAnyCallLeavesNoSplitDataSet) {
     long calls = 0;
     {
         TempDir dir;
         MakeFiles(dir, {0, 1, 2, 3, 4, 5, 6, 7});
+        MakeCaches(dir);
         FaultyFileSystem counting;
         ASSERT_TRUE(Rename(dir, counting).renamed);
         calls = counting.Calls();
@@ -119,11 +139,16 @@ TEST(RenameDataSet, ARenameStoppedAtAnyCallLeavesNoSplitDataSet) {
             SCOPED_TRACE(std::to_string(at) + " " + openedAs);
             TempDir dir;
             MakeFiles(dir, {0, 1, 2, 3, 4, 5, 6, 7});
+            MakeCaches(dir);
             FaultyFileSystem files(at, true);
             const bool reported = Rename(dir, files).renamed;
             FinishInterruptedRename(dir.File(openedAs));
             const std::string names = Names(dir);
             EXPECT_TRUE(names == "oooooooo" || names == "nnnnnnnn") << names;
+            // A cache whose move was stopped may be gone; none is left beside the other name.
+            const std::string caches = CacheNames(dir);
+            EXPECT_EQ(std::string::npos, caches.find(names[0] == 'o' ? 'n' : 'o')) << names << " " << caches;
+            EXPECT_EQ(std::string::npos, caches.find('2')) << caches;
             if (!reported) {
                 EXPECT_EQ("oooooooo", names);
             }
@@ -150,6 +175,43 @@ TEST_F(RenameDataSetTest, ARecordThatIsNotWholeOrNotThisDataSetsMovesNothing) {
     EXPECT_FALSE(FinishInterruptedRename(dir.File("data.jb")));
     EXPECT_TRUE(RenameInterrupted(dir.File("data.jb")));
     EXPECT_EQ("ooo-----", Names(dir));
+}
+
+// The caches beside the data set (the phrase cache of a data file, the check record of an index
+// file) go where the file they describe goes, and no cache of another name is replaced.
+TEST_F(RenameDataSetTest, TheCachesFollowTheFilesTheyDescribe) {
+    MakeFiles(dir, {0, 1, 2, 4, 6});  // the deleted pages have no index file
+    for (const char* name : {"data.phx", "data.ixc", "%data.phx", "%data.ixc"})
+        WriteFileBytes(dir.File(name), std::string("cache ") + name);
+    WriteFileBytes(dir.File("%Notes.phx"), "in the way");
+    ASSERT_TRUE(Rename(dir).renamed);
+    const struct {
+        const char* file;
+        const char* bytes;  // nullptr: none
+    } after[] = {
+        {"data.phx", nullptr},           {"Notes.phx", "cache data.phx"},
+        {"data.ixc", nullptr},           {"Notes.ixc", "cache data.ixc"},
+        {"%data.phx", nullptr},          {"%Notes.phx", "in the way"},  // removed: it could not follow
+        {"%data.ixc", "cache %data.ixc"}, {"%Notes.ixc", nullptr},       // no index file went
+    };
+    for (const auto& f : after) {
+        EXPECT_EQ(f.bytes != nullptr, FileExists(dir.File(f.file))) << f.file;
+        if (f.bytes && FileExists(dir.File(f.file))) {
+            EXPECT_EQ(f.bytes, ReadFileBytes(dir.File(f.file))) << f.file;
+        }
+    }
+    EXPECT_EQ("nnn-n-n-", Names(dir));
+}
+
+TEST_F(RenameDataSetTest, ARenameThatFailsLeavesTheCachesWhereTheyAre) {
+    MakeFiles(dir, {0, 1, 2});
+    for (const char* name : {"data.phx", "data.ixc"}) WriteFileBytes(dir.File(name), std::string("cache ") + name);
+    WriteFileBytes(dir.File("Notes.hd"), "another header");
+    EXPECT_FALSE(Rename(dir).renamed);
+    for (const char* name : {"data.phx", "data.ixc"})
+        EXPECT_EQ(std::string("cache ") + name, ReadFileBytes(dir.File(name))) << name;
+    EXPECT_FALSE(FileExists(dir.File("Notes.phx")));
+    EXPECT_FALSE(FileExists(dir.File("Notes.ixc")));
 }
 
 TEST_F(RenameDataSetTest, ADataFileOfAnotherExtensionIsRenamedWhole) {

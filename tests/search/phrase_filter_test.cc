@@ -11,18 +11,22 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "datasets/rename_data_set.h"
 #include "protect/decipher.h"
 #include "protect/page_key.h"
 #include "search/phrase_cache.h"
 #include "search/phrase_grams.h"
 #include "search/phrase_scan.h"
+#include "store/dataset_caches.h"
 #include "store/dataset_paths.h"
 #include "store/io_error.h"
 #include "store/page_store.h"
@@ -203,24 +207,35 @@ struct Comparer {
     explicit Comparer(std::string path) : dataSet(std::move(path)) {}
     std::string dataSet;
     PhraseCachePolicy policy;
+    // Whether each search waits for the build it started (searches that do not wait run while
+    // it runs).
+    bool wait = true;
     int compared = 0;
     int filtered = 0;
+    int started = 0;
     int made = 0;
+    PhraseSearchReport last;                           // of the last search
+    PhraseCacheBuild built = PhraseCacheBuild::kNone;  // how the build it started ended
 
     // The filtered search and the plain scan over the header file as it is now.
     void Compare(const std::string& phrase, const std::string& context) {
         auto snapshot = std::make_shared<HeaderSnapshot>(PageStore().ReadAllHeaders(dataSet), true);
         auto data = FileSystem::Default().Open(dataSet, OpenMode::kRead);
         ASSERT_TRUE(data);
-        const std::string plain =
-            Outcome([&] { return ScanPhrase(*data, snapshot->Records(), phrase, dataSet); });
         const std::string fast = Outcome(
             [&] { return FindPhrasePages(FileSystem::Default(), *data, dataSet, snapshot, phrase, {}, policy); });
+        last = LastPhraseSearch();
+        const std::string plain =
+            Outcome([&] { return ScanPhrase(*data, snapshot->Records(), phrase, dataSet); });
         ++compared;
-        filtered += LastPhraseSearch().filtered;
-        made += LastPhraseSearch().cacheMade;
+        filtered += last.filtered;
+        started += last.buildStarted;
+        built = wait ? WaitForPhraseCacheBuild(dataSet) : PhraseCacheBuild::kNone;
+        made += built == PhraseCacheBuild::kMade;
         ASSERT_EQ(fast, plain) << context << " phrase [" << phrase << "]";
     }
+    // Waits for the build a search left running (counted as made when it was).
+    void Settle() { made += WaitForPhraseCacheBuild(dataSet) == PhraseCacheBuild::kMade; }
 };
 
 TEST(PhraseFilter, FindsWhatTheScanFindsOnRandomDataSets) {
@@ -238,6 +253,9 @@ TEST(PhraseFilter, FindsWhatTheScanFindsOnRandomDataSets) {
         Comparer c(dataSet);
         c.policy.minDataBytes = 0;
         c.policy.uncoveredBytes = m.Chance(50) ? 0 : 1 << 20;
+        // A quarter of the rounds search, write pages, pack and cut the data file short while
+        // the builds run.
+        c.wait = m.Chance(75);
         ForgetPhraseCaches();
         auto phrases = [&](const std::string& context) {
             for (int q = m.Int(3, 8); q > 0; --q) {
@@ -301,6 +319,7 @@ TEST(PhraseFilter, FindsWhatTheScanFindsOnRandomDataSets) {
             }
             phrases(context);
         }
+        c.Settle();  // before the folder goes
         compared += c.compared;
         filtered += c.filtered;
         made += c.made;
@@ -325,8 +344,11 @@ protected:
         c.policy.minDataBytes = 0;
         ForgetPhraseCaches();
         c.Compare("the tax return", "making");
-        ASSERT_TRUE(LastPhraseSearch().cacheMade);
-        ASSERT_TRUE(LastPhraseSearch().filtered);
+        ASSERT_FALSE(c.last.filtered);  // scanned while the cache is made
+        ASSERT_TRUE(c.last.buildStarted);
+        ASSERT_EQ(c.built, PhraseCacheBuild::kMade);
+        c.Compare("the tax return", "made");
+        ASSERT_TRUE(c.last.filtered);
     }
     void CompareAll(const std::string& context) {
         for (const std::string& p : phrases) {
@@ -465,8 +487,8 @@ TEST_F(PhraseCacheFixture, PageWritesLeaveTheCacheAloneAndItsNewBodiesAreSearche
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     c.Compare("fresh needle", "written after");
-    EXPECT_TRUE(LastPhraseSearch().filtered);
-    EXPECT_FALSE(LastPhraseSearch().cacheMade);
+    EXPECT_TRUE(c.last.filtered);
+    EXPECT_FALSE(c.last.buildStarted);
     auto data = FileSystem::Default().Open(dataSet, OpenMode::kRead);
     auto snapshot = std::make_shared<HeaderSnapshot>(store.ReadAllHeaders(dataSet), true);
     EXPECT_EQ(FindPhrasePages(FileSystem::Default(), *data, dataSet, snapshot, "fresh needle", {}, c.policy),
@@ -481,25 +503,37 @@ TEST_F(PhraseCacheFixture, TheCacheIsMadeAgainWhenTooMuchLiesOutsideIt) {
     while (m.Data().size() < before + 1500) m.AddPage();
     m.Write();
     c.Compare("tax return", "under");
-    EXPECT_FALSE(LastPhraseSearch().cacheMade);
-    EXPECT_TRUE(LastPhraseSearch().filtered);
+    EXPECT_FALSE(c.last.buildStarted);
+    EXPECT_TRUE(c.last.filtered);
     while (m.Data().size() < before + 9000) m.AddPage();
     m.Write();
+    struct stat old {};
+    ASSERT_EQ(::stat(cachePath.c_str(), &old), 0);
+    // The old cache serves the search while the new one is made.
     c.Compare("tax return", "over");
-    EXPECT_TRUE(LastPhraseSearch().cacheMade);
-    EXPECT_TRUE(LastPhraseSearch().filtered);
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_TRUE(c.last.filtered);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kMade);
+    struct stat made {};
+    ASSERT_EQ(::stat(cachePath.c_str(), &made), 0);
+    EXPECT_NE(made.st_ino, old.st_ino);
+    c.Compare("tax return", "made again");
+    EXPECT_FALSE(c.last.buildStarted);
+    EXPECT_TRUE(c.last.filtered);
 }
 
 TEST_F(PhraseCacheFixture, AStaleCacheIsMadeAgain) {
     // A pack puts a new data file in place; a cut-short data file no longer holds what was covered.
     PageStore store;
     store.PackDataSet(dataSet);
+    EXPECT_FALSE(test::FileExists(cachePath)) << "the pack removes the cache of the data file it replaced";
     c.Compare("tax return", "packed");
-    EXPECT_TRUE(LastPhraseSearch().cacheMade);
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kMade);
     ForgetPhraseCaches();
     c.Compare("tax return", "packed, new program");
-    EXPECT_FALSE(LastPhraseSearch().cacheMade);
-    EXPECT_TRUE(LastPhraseSearch().filtered);
+    EXPECT_FALSE(c.last.buildStarted);
+    EXPECT_TRUE(c.last.filtered);
     // A new data file of another content under the same name and the same length.
     std::string bytes = test::ReadFileBytes(dataSet);
     for (char& ch : bytes)
@@ -508,7 +542,8 @@ TEST_F(PhraseCacheFixture, AStaleCacheIsMadeAgain) {
     test::WriteFileBytes(dataSet, bytes);
     ForgetPhraseCaches();
     c.Compare("tax return", "other file");
-    EXPECT_TRUE(LastPhraseSearch().cacheMade);
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kMade);
 }
 
 TEST_F(PhraseCacheFixture, OtherBytesInTheSameFileAreSeenByAProgramKeepingTheCache) {
@@ -533,7 +568,8 @@ TEST_F(PhraseCacheFixture, OtherBytesInTheSameFileAreSeenByAProgramKeepingTheCac
     ASSERT_EQ(::stat(dataSet.c_str(), &after), 0);
     ASSERT_EQ(after.st_ino, before.st_ino);
     c.Compare(phrase, "written over");
-    EXPECT_TRUE(LastPhraseSearch().cacheMade);
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kMade);
 }
 
 TEST_F(PhraseCacheFixture, ProgramsMakingTheCacheWhileOthersSearchAreSafe) {
@@ -579,6 +615,228 @@ TEST_F(PhraseCacheFixture, ThreadsMakeTheSameFile) {
     }
 }
 
+TEST_F(PhraseCacheFixture, ABuildStoppedPartWayLeavesNoFile) {
+    const std::vector<HeaderRecord> headers = PageStore().ReadAllHeaders(dataSet);
+    const std::string good = test::ReadFileBytes(cachePath);
+    DataFdForTest fd(dataSet);
+    auto workFiles = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) n += e.path().extension() == ".tmp";
+        return n;
+    };
+    // The data set is read in one window a pass: each thread asks once a pass, and the build once
+    // more before the rename.
+    for (unsigned threads : {1u, 3u}) {
+        const struct {
+            const char* when;
+            int at;  // the question answered first with "stop"
+        } stops[] = {{"before the first read", 1},
+                     {"before the second pass", static_cast<int>(threads) + 1},
+                     {"before the rename", 2 * static_cast<int>(threads) + 1}};
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(std::string(stop.when) + ", threads " + std::to_string(threads));
+            std::atomic<int> asked{0};
+            std::atomic<int> workFilesSeen{-1};
+            const bool made = BuildPhraseCache(cachePath, fd.fd, headers, threads, [&] {
+                const int n = ++asked;
+                if (n == stop.at) workFilesSeen = workFiles();
+                return n >= stop.at;
+            });
+            EXPECT_FALSE(made);
+            EXPECT_EQ(workFilesSeen, 1) << "the work file is there when the build stops";
+            EXPECT_EQ(workFiles(), 0);
+            EXPECT_TRUE(test::ReadFileBytes(cachePath) == good) << "the cache in place is left as it was";
+        }
+        // Asked, and never stopped: the same file.
+        std::atomic<int> asked{0};
+        ASSERT_TRUE(BuildPhraseCache(cachePath, fd.fd, headers, threads, [&] { return ++asked < 0; }));
+        EXPECT_EQ(asked, 2 * static_cast<int>(threads) + 1);
+        EXPECT_TRUE(test::ReadFileBytes(cachePath) == good);
+    }
+}
+
+// Holds every build of the cache at its first read, until it is let go or asked to stop.
+class BuildGate {
+public:
+    BuildGate() {
+        SetPhraseCacheBuildHookForTests([this](const std::string&, const std::atomic<bool>& stop) {
+            held_ = true;
+            while (!open_ && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~BuildGate() {
+        open_ = true;
+        ForgetPhraseCaches();  // no build calls the hook after this
+        SetPhraseCacheBuildHookForTests({});
+    }
+    BuildGate(const BuildGate&) = delete;
+    BuildGate& operator=(const BuildGate&) = delete;
+    // Whether a build is held (waiting a few seconds for one).
+    bool Held() const {
+        for (int i = 0; i < 5000 && !held_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return held_;
+    }
+    void Open() { open_ = true; }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> open_{false};
+};
+
+// A data set of a few hundred pages without a cache.
+class PhraseCacheBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataSetMaker m(random, dataSet);
+        for (int i = 0; i < 300; ++i) m.AddPage();
+        m.Write();
+        for (int i = 0; i < 30; ++i) phrases.push_back(m.Phrase());
+        phrases.push_back("tax return");
+        phrases.push_back("fresh needle");
+        c.policy.minDataBytes = 0;
+        ForgetPhraseCaches();
+    }
+    void TearDown() override { ForgetPhraseCaches(); }
+    void CompareAll(const std::string& context) {
+        for (const std::string& p : phrases) {
+            c.Compare(p, context);
+            if (HasFatalFailure()) return;
+        }
+    }
+    // The names of the folder's files with one of these extensions.
+    std::string FilesEndingIn(std::initializer_list<const char*> extensions) const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            for (const char* ext : extensions)
+                if (e.path().extension() == ext) names.insert(e.path().filename().string());
+        std::string text;
+        for (const std::string& n : names) text += n + " ";
+        return text;
+    }
+    // Starts a build with a search and holds it; the search scanned.
+    void StartHeldBuild(BuildGate& gate) {
+        c.wait = false;
+        c.Compare("the tax return", "starting the build");
+        ASSERT_TRUE(c.last.buildStarted);
+        ASSERT_FALSE(c.last.filtered);
+        ASSERT_TRUE(gate.Held());
+        ASSERT_NE(FilesEndingIn({".tmp"}), "") << "held with its work file half written";
+    }
+
+    std::mt19937 random{Seed()};
+    test::TempDir dir;
+    std::string dataSet = dir.File("data.jb");
+    std::string cachePath = PhraseCachePath(dataSet);
+    Comparer c{dataSet};
+    std::vector<std::string> phrases;
+};
+
+TEST_F(PhraseCacheBuildTest, SearchesWhileTheCacheIsMadeFindWhatTheScanFinds) {
+    BuildGate gate;
+    StartHeldBuild(gate);
+    if (HasFatalFailure()) return;
+    // The searches meanwhile scan, and start no second build.
+    CompareAll("while the cache is made");
+    EXPECT_EQ(c.started, 1);
+    EXPECT_EQ(c.filtered, 0);
+    // Pages written meanwhile: the cache will not cover them.
+    DataSetMaker m(random, dataSet);
+    m.Reload();
+    for (int i = 0; i < 20; ++i) m.AddPage();
+    m.Write();
+    PageStore store;
+    ASSERT_EQ(store.WritePage(dataSet, 7, "", false, false, "ABCD1234", "{\\rtf1 a fresh needle}", 0, 46000), 0u);
+    CompareAll("written while the cache is made");
+    EXPECT_EQ(c.started, 1);
+    EXPECT_FALSE(test::FileExists(cachePath));
+    gate.Open();
+    EXPECT_EQ(WaitForPhraseCacheBuild(dataSet), PhraseCacheBuild::kMade);
+    c.wait = true;
+    CompareAll("with the cache made meanwhile");
+    EXPECT_GT(c.filtered, 0);
+    EXPECT_EQ(c.started, 1);
+}
+
+TEST_F(PhraseCacheBuildTest, ABuildIsStoppedByWhatEndsTheDataSetAndLeavesNoFile) {
+    const std::string renamed = dir.File("Notes.jb");
+    const struct {
+        const char* cause;
+        std::function<void()> stop;
+        PhraseCacheBuild ended;  // as the test hook then tells it
+        std::string dataSetAfter;
+    } causes[] = {
+        {"the data set closed", [&] { StopCacheWork(dataSet); }, PhraseCacheBuild::kStopped, dataSet},
+        {"its cache forgotten", [&] { ForgetPhraseCache(dataSet); }, PhraseCacheBuild::kStopped, dataSet},
+        {"every cache forgotten", [] { ForgetPhraseCaches(); }, PhraseCacheBuild::kNone, dataSet},
+        {"a pack", [&] { ASSERT_EQ(PageStore().PackDataSet(dataSet), 0u); }, PhraseCacheBuild::kStopped, dataSet},
+        {"a rename", [&] { ASSERT_TRUE(RenameDataSet(dataSet, renamed).renamed); }, PhraseCacheBuild::kStopped,
+         renamed},
+    };
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.cause);
+        {
+            BuildGate gate;
+            StartHeldBuild(gate);
+            if (HasFatalFailure()) return;
+            cause.stop();
+            EXPECT_EQ(WaitForPhraseCacheBuild(dataSet), cause.ended);
+            EXPECT_EQ(FilesEndingIn({".tmp", ".phx"}), "");
+        }
+        // A stopped build is no failed one: the next search makes the cache.
+        Comparer after(cause.dataSetAfter);
+        after.policy.minDataBytes = 0;
+        after.Compare("the tax return", "after");
+        EXPECT_TRUE(after.last.buildStarted);
+        EXPECT_EQ(after.built, PhraseCacheBuild::kMade);
+        EXPECT_EQ(FilesEndingIn({".tmp", ".phx"}), FileNameOf(PhraseCachePath(cause.dataSetAfter)) + " ");
+        if (cause.dataSetAfter != dataSet) {
+            ASSERT_TRUE(RenameDataSet(cause.dataSetAfter, dataSet).renamed);
+        }
+        std::filesystem::remove(cachePath);
+        ForgetPhraseCaches();
+    }
+}
+
+TEST_F(PhraseCacheBuildTest, TheProgramsEndStopsItsBuild) {
+    EXPECT_EXIT(
+        {
+            auto* gate = new BuildGate;  // held to the end: exit() runs no destructor of this scope
+            StartHeldBuild(*gate);
+            std::exit(HasFatalFailure() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FilesEndingIn({".tmp", ".phx"}), "");
+}
+
+TEST_F(PhraseCacheBuildTest, ACacheMadeForADataFileReplacedMeanwhileIsNotLeft) {
+    // Another program packs the data set while this one makes its cache: the pack removes the
+    // cache it finds and puts a new data file in place, and the cache made after describes the
+    // old one.
+    BuildGate gate;
+    StartHeldBuild(gate);
+    if (HasFatalFailure()) return;
+    test::WriteFileBytes(dataSet + ".new", test::ReadFileBytes(dataSet));
+    std::filesystem::rename(dataSet + ".new", dataSet);
+    gate.Open();
+    EXPECT_EQ(WaitForPhraseCacheBuild(dataSet), PhraseCacheBuild::kStopped);
+    EXPECT_EQ(FilesEndingIn({".tmp", ".phx"}), "");
+    c.wait = true;
+    c.Compare("the tax return", "the new data file");
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kMade);
+}
+
+TEST_F(PhraseCacheFixture, ARenameTakesTheCacheAlong) {
+    const std::string renamed = dir.File("Notes.jb");
+    ASSERT_TRUE(RenameDataSet(dataSet, renamed).renamed);
+    EXPECT_FALSE(test::FileExists(cachePath));
+    Comparer moved(renamed);
+    moved.policy.minDataBytes = 0;
+    moved.Compare("the tax return", "renamed");
+    EXPECT_TRUE(moved.last.filtered) << "the cache still serves under the new name";
+    EXPECT_FALSE(moved.last.buildStarted);
+}
+
 TEST(PhraseFilter, AFolderItCannotWriteInMeansTheScan) {
     test::TempDir dir;
     const std::string dataSet = dir.File("data.jb");
@@ -591,8 +849,14 @@ TEST(PhraseFilter, AFolderItCannotWriteInMeansTheScan) {
     c.policy.minDataBytes = 0;
     ForgetPhraseCaches();
     c.Compare("tax return", "cache path taken");
-    EXPECT_FALSE(LastPhraseSearch().filtered);
+    EXPECT_FALSE(c.last.filtered);
+    EXPECT_TRUE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kFailed);
     c.Compare("the tax", "again");
+    EXPECT_FALSE(c.last.buildStarted) << "a build that failed is not tried again for the same data file";
+    ForgetPhraseCache(dataSet);  // a data set closed and opened again
+    c.Compare("the tax", "opened again");
+    EXPECT_FALSE(c.last.buildStarted);
     std::filesystem::remove(PhraseCachePath(dataSet));
 }
 

@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "store/dataset_caches.h"
 #include "store/io_error.h"
 #include "store_fixture.h"
 #include "support/faulty_file_system.h"
@@ -148,6 +150,39 @@ TEST_F(PackTest, ADamagedRecordStopsThePackBeforeAnythingIsReplaced) {
     EXPECT_EQ(ReadFileBytes(Companion(".hd")), header);
     EXPECT_FALSE(FileExists(Companion(".hd1")));
     EXPECT_FALSE(FileExists(Companion(".jb1")));
+}
+
+std::vector<std::string> stoppedFor;
+void NoteStop(const std::string& dataSet) { stoppedFor.push_back(dataSet); }
+
+// The phrase cache describes the data file a pack replaces: this program's work that may write
+// one is stopped first, and the pack removes it once the new data file is in place. The index
+// check record describes the index file, which a pack leaves as it is.
+TEST_F(PackTest, APackRemovesThePhraseCacheOfTheDataFileItReplaces) {
+    RegisterCacheWorkStopper(&NoteStop);
+    stoppedFor.clear();
+    AddPage("one");
+    AddPage("two");
+    const std::string cache = Companion(".phx");
+    WriteFileBytes(cache, "phrase cache");
+    WriteFileBytes(Companion(".ixc"), "index check record");
+    const std::string header = ReadFileBytes(Companion(".hd"));
+    std::string damaged = header;
+    damaged[48 + 36] = 100;
+    WriteFileBytes(Companion(".hd"), damaged);
+    EXPECT_THROW(store.PackDataSet(dataSet), IoError);
+    EXPECT_EQ(ReadFileBytes(cache), "phrase cache") << "a pack that replaced nothing leaves it";
+    WriteFileBytes(Companion(".hd"), header);
+    ASSERT_EQ(store.PackDataSet(dataSet), kStatusOk);
+    EXPECT_FALSE(FileExists(cache));
+    EXPECT_EQ(ReadFileBytes(Companion(".ixc")), "index check record");
+    EXPECT_EQ(stoppedFor, (std::vector<std::string>{dataSet, dataSet}));
+
+    WriteFileBytes(cache, "phrase cache");
+    FaultyFileSystem noLinks;
+    noLinks.WithoutHardLinks();
+    ASSERT_EQ(PageStore(noLinks, clock).PackDataSet(dataSet), kStatusOk);
+    EXPECT_FALSE(FileExists(cache));
 }
 
 TEST_F(PackTest, EmptyOrMissingHeaderFiles) {

@@ -8,10 +8,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "datasets/dataset_commands.h"
 #include "datasets/progress_form.h"
 #include "richtext/richtext.h"
+#include "store/dataset_caches.h"
 #include "workspace/main_form_fixture.h"
 
 namespace jb::test {
@@ -119,6 +122,25 @@ TEST_F(DataSetCommandsTest, OpenDatabaseShowsPageZeroAndDeletedPagesMode) {
     EXPECT_EQ("Res&tore      ", f.ZapButton->text());
     EXPECT_EQ("&Main Data", f.DeletedPages->text());
     EXPECT_EQ(deleted, ActiveData());
+    EXPECT_TRUE(dialogs.Done());
+}
+
+std::vector<std::string> cacheWorkStopped;
+void NoteCacheWorkStop(const std::string& dataSet) { cacheWorkStopped.push_back(dataSet); }
+
+// The phrase cache of a data set the window leaves is not made for searches that will not come.
+TEST_F(DataSetCommandsTest, LeavingADataSetStopsTheWorkOnItsCaches) {
+    RegisterCacheWorkStopper(&NoteCacheWorkStop);
+    MakePages(3);
+    TMainForm& f = StartQuietly();
+    Zap(2);
+    const std::string deleted = dir.File("%data.jb");
+    cacheWorkStopped.clear();
+    f.DeletedPages->trigger();
+    ASSERT_EQ(deleted, f.ws.dataSet);
+    EXPECT_EQ((std::vector<std::string>{DataSet()}), cacheWorkStopped);
+    f.DeletedPages->trigger();
+    EXPECT_EQ((std::vector<std::string>{DataSet(), deleted}), cacheWorkStopped);
     EXPECT_TRUE(dialogs.Done());
 }
 
