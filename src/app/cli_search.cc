@@ -56,6 +56,9 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
     if (auto refine = args.Value("refine")) settings.refine = *refine;
     settings.searchMessages = true;
     settings.today = Clock::System().Today();
+    // The command ends with its search: a build of the phrase cache begun now would be stopped
+    // at once. It uses a cache the window made.
+    settings.makePhraseCache = false;
 
     IndexList index;
     LoadIndex(index, dataSet);

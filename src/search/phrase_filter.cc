@@ -269,7 +269,7 @@ std::optional<std::vector<int>> FilteredPages(const std::string& dataSet, const 
     std::lock_guard held(keeper.lock);
     Kept& kept = keeper.kept[dataSet];
     auto askForBuild = [&] {
-        if (pending.fd >= 0 || data.st_size < policy.minDataBytes || BuildRuns(kept) ||
+        if (!policy.makeCache || pending.fd >= 0 || data.st_size < policy.minDataBytes || BuildRuns(kept) ||
             (kept.failedDevice == data.st_dev && kept.failedInode == data.st_ino))
             return;
         pending.fd = ::dup(fd.Get());

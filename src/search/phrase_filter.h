@@ -38,6 +38,10 @@ struct PhraseCachePolicy {
     // Bodies outside the cache larger in all than the greater of this and 1/64 of the covered
     // length have it made again.
     std::int64_t uncoveredBytes = std::int64_t{16} << 20;
+    // Whether a search may start a build of the cache. A program that ends after one search
+    // (the command line) would only stop the build it started: it uses a cache it finds and
+    // makes none.
+    bool makeCache = true;
 };
 
 // What the last FindPhrasePages of this thread did (for tests and benchmarks).

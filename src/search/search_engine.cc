@@ -216,7 +216,9 @@ Hits Search::PhraseHits(const QueryTerm& term) {
     std::function<std::unique_ptr<File>()> openAnother;
     if (&store_.Files() == &FileSystem::Default())
         openAnother = [&] { return store_.Files().Open(dataSet_, OpenMode::kRead); };
-    for (int n : FindPhrasePages(store_.Files(), *data, dataSet_, snapshot_, phrase, openAnother))
+    PhraseCachePolicy policy;
+    policy.makeCache = s_.makePhraseCache;
+    for (int n : FindPhrasePages(store_.Files(), *data, dataSet_, snapshot_, phrase, openAnother, policy))
         hits.ids.push_back(headers_[n].IdView());
     return hits;
 }

@@ -37,6 +37,8 @@ struct SearchSettings {
     bool searchMessages = true;  // the no-result message is given only while this is set
     double today = 0;            // today's date (Clock::Today())
     DateOrder dateOrder = DateOrder::kDayFirst;
+    // Whether a phrase search may start making the data set's phrase cache in the background.
+    bool makePhraseCache = true;
 };
 
 enum class MessageKind {

@@ -495,6 +495,20 @@ TEST_F(PhraseCacheFixture, PageWritesLeaveTheCacheAloneAndItsNewBodiesAreSearche
               (std::vector<int>{3, 300}));
 }
 
+// The command line's searches use a cache they find and start no build they would only stop.
+TEST_F(PhraseCacheFixture, ASearchThatMayNotMakeTheCacheUsesOneItFindsAndStartsNone) {
+    c.policy.makeCache = false;
+    c.Compare("tax return", "found");
+    EXPECT_TRUE(c.last.filtered);
+    ASSERT_EQ(::unlink(cachePath.c_str()), 0);
+    ForgetPhraseCaches();
+    c.Compare("tax return", "none");
+    EXPECT_FALSE(c.last.filtered);
+    EXPECT_FALSE(c.last.buildStarted);
+    EXPECT_EQ(c.built, PhraseCacheBuild::kNone);
+    EXPECT_FALSE(std::filesystem::exists(cachePath));
+}
+
 TEST_F(PhraseCacheFixture, TheCacheIsMadeAgainWhenTooMuchLiesOutsideIt) {
     c.policy.uncoveredBytes = 3000;  // more than 1/64 of the covered bytes here
     DataSetMaker m(random, dataSet);
