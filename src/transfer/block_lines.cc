@@ -53,6 +53,14 @@ const BlockLines::Advances& BlockLines::AdvancesOf(const QFont& font) {
     return advances_.emplace(key, advances).first->second;
 }
 
+const BlockLines::Advances& BlockLines::AdvancesFor(const QTextCharFormat& format) {
+    if (lastAdvances_ == nullptr || format != lastFormat_) {
+        lastAdvances_ = &AdvancesOf(format.font().resolve(defaultFont_));
+        lastFormat_ = format;
+    }
+    return *lastAdvances_;
+}
+
 bool BlockLines::SurelyOneLine(const QTextBlock& block) {
     const QTextBlockFormat format = block.blockFormat();
     if (format.leftMargin() != 0 || format.rightMargin() != 0 || format.indent() != 0 || format.textIndent() != 0 ||
@@ -64,7 +72,7 @@ bool BlockLines::SurelyOneLine(const QTextBlock& block) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat charFormat = fragment.charFormat();
         if (!PlainSpacing(charFormat)) return false;
-        const Advances& advances = AdvancesOf(charFormat.font().resolve(defaultFont_));
+        const Advances& advances = AdvancesFor(charFormat);
         const QString text = fragment.text();
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <array>
@@ -34,12 +35,17 @@ private:
     // The advance of each printable ASCII character in a font, measured once per font.
     using Advances = std::array<qreal, 95>;
     const Advances& AdvancesOf(const QFont& font);
+    // The advances of a character format's font. Neighbouring fragments mostly share a format,
+    // and making a font's key costs more than summing the advances of its characters.
+    const Advances& AdvancesFor(const QTextCharFormat& format);
     bool SurelyOneLine(const QTextBlock& block);
 
     const int width_;
     const QFont defaultFont_;
     QTextDocument alone_;
     std::unordered_map<QString, Advances> advances_;  // by QFont::key()
+    QTextCharFormat lastFormat_;             // the format AdvancesFor was last asked about
+    const Advances* lastAdvances_ = nullptr;  // and its advances, in advances_
 };
 
 }  // namespace jb::transfer
