@@ -4,6 +4,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <QTextList>
+#include <algorithm>
 
 namespace jb::transfer {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // What kerning and rounding may add to the sum of the characters' own advances, with room to
 // spare: a paragraph within this fraction of the width is one line.
 constexpr qreal kSureFraction = 0.8;
+// How many formats AdvancesFor remembers.
+constexpr std::size_t kRecentFormats = 8;
 
 bool PlainSpacing(const QTextCharFormat& format) {
     return !format.hasProperty(QTextFormat::FontLetterSpacing) && !format.hasProperty(QTextFormat::FontWordSpacing) &&
@@ -54,11 +57,16 @@ const BlockLines::Advances& BlockLines::AdvancesOf(const QFont& font) {
 }
 
 const BlockLines::Advances& BlockLines::AdvancesFor(const QTextCharFormat& format) {
-    if (lastAdvances_ == nullptr || format != lastFormat_) {
-        lastAdvances_ = &AdvancesOf(format.font().resolve(defaultFont_));
-        lastFormat_ = format;
+    for (std::size_t i = 0; i < recent_.size(); ++i) {
+        if (recent_[i].first != format) continue;
+        if (i > 0) std::rotate(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                               recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return *recent_.front().second;
     }
-    return *lastAdvances_;
+    const Advances* advances = &AdvancesOf(format.font().resolve(defaultFont_));
+    if (recent_.size() == kRecentFormats) recent_.pop_back();
+    recent_.emplace(recent_.begin(), format, advances);
+    return *advances;
 }
 
 bool BlockLines::SurelyOneLine(const QTextBlock& block) {

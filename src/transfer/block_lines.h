@@ -35,8 +35,9 @@ private:
     // The advance of each printable ASCII character in a font, measured once per font.
     using Advances = std::array<qreal, 95>;
     const Advances& AdvancesOf(const QFont& font);
-    // The advances of a character format's font. Neighbouring fragments mostly share a format,
-    // and making a font's key costs more than summing the advances of its characters.
+    // The advances of a character format's font. A paragraph's fragments mostly take turns
+    // among a few formats, and making a font's key costs more than summing the advances of its
+    // characters: the formats last asked about are remembered with their advances.
     const Advances& AdvancesFor(const QTextCharFormat& format);
     bool SurelyOneLine(const QTextBlock& block);
 
@@ -44,8 +45,7 @@ private:
     const QFont defaultFont_;
     QTextDocument alone_;
     std::unordered_map<QString, Advances> advances_;  // by QFont::key()
-    QTextCharFormat lastFormat_;             // the format AdvancesFor was last asked about
-    const Advances* lastAdvances_ = nullptr;  // and its advances, in advances_
+    std::vector<std::pair<QTextCharFormat, const Advances*>> recent_;  // most recent first; into advances_
 };
 
 }  // namespace jb::transfer
