@@ -69,11 +69,13 @@ const BlockLines::Advances& BlockLines::AdvancesFor(const QTextCharFormat& forma
     return *advances;
 }
 
+bool BlockLines::FullWidth(const QTextBlockFormat& format) {
+    return format.leftMargin() == 0 && format.rightMargin() == 0 && format.indent() == 0 && format.textIndent() == 0 &&
+           !format.hasProperty(QTextFormat::TabPositions);
+}
+
 bool BlockLines::SurelyOneLine(const QTextBlock& block) {
-    const QTextBlockFormat format = block.blockFormat();
-    if (format.leftMargin() != 0 || format.rightMargin() != 0 || format.indent() != 0 || format.textIndent() != 0 ||
-        format.hasProperty(QTextFormat::TabPositions))
-        return false;
+    if (!FullWidth(block.blockFormat())) return false;
     const qreal sure = width_ * kSureFraction;
     qreal width = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -93,10 +95,50 @@ bool BlockLines::SurelyOneLine(const QTextBlock& block) {
     return true;
 }
 
+void BlockLines::LayOutInPlace(const QTextBlock& block, std::vector<std::pair<int, int>>& lines) {
+    // The steps of the document's own layout of a paragraph of its root frame, for one that
+    // spans the whole width: the same text option, then line after line at the full width. A
+    // line that a single word makes wider than that is laid out again, breaking anywhere when the
+    // document's wrap mode allows it, at least as wide as the word; from then on the document
+    // breaks at word boundaries only, and so does this.
+    const QTextBlockFormat format = block.blockFormat();
+    QTextOption option = block.document()->defaultTextOption();
+    option.setTextDirection(block.textDirection());
+    if (format.hasProperty(QTextFormat::BlockAlignment)) option.setAlignment(format.alignment());
+    if (format.nonBreakableLines()) option.setWrapMode(QTextOption::ManualWrap);
+    const bool mayBreakAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const qreal width = width_;
+    QTextLayout* layout = block.layout();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        if (line.naturalTextWidth() > width) {
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(option);
+            }
+            line.setLineWidth(std::max(line.naturalTextWidth(), width));
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(option);
+            }
+        }
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout->endLayout();
+}
+
 void BlockLines::LinesOf(const QTextBlock& block, std::vector<std::pair<int, int>>& lines) {
     lines.clear();
     if (SurelyOneLine(block)) {
         lines.emplace_back(0, block.length() - 1);
+        return;
+    }
+    if (FullWidth(block.blockFormat())) {
+        LayOutInPlace(block, lines);
+        if (lines.empty()) lines.emplace_back(0, block.length() - 1);
         return;
     }
     alone_.clear();
