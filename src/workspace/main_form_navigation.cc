@@ -40,9 +40,6 @@ void TMainForm::LoadEditor(std::string_view body) {
     page->setDocumentMargin(shown->documentMargin());
     page->setDefaultTextOption(shown->defaultTextOption());
     page->setUndoRedoEnabled(shown->isUndoRedoEnabled());
-    // No width until the editor gives it its own: a document with one is laid out as soon as
-    // its layout is made, and the editor would then lay it out again at its width.
-    page->setPageSize(QSizeF(0, 0));
     editor::LoadRtf(*page, body);
     EditBox->setDocument(page);
     if (front_) front_->Links().FollowDocument();
