@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -85,8 +86,7 @@ FormattingBar::FormattingBar(QTextEdit* editor, QToolBar* bar, QObject* parent)
     FontName = new QComboBox(bar);
     FontName->setObjectName("FontName");
     FontName->setToolTip("Select Font");
-    FontName->addItems(QFontDatabase::families());
-    FontName->setCurrentIndex(-1);
+    ListFamilies();
     bar->addWidget(FontName);
 
     FontSize = new QComboBox(bar);
@@ -139,6 +139,29 @@ FormattingBar::FormattingBar(QTextEdit* editor, QToolBar* bar, QObject* parent)
     connect(AlignCenterButton, &QToolButton::clicked, this, [this] { AlignCenterButtonClick(); });
     connect(AlignRightButton, &QToolButton::clicked, this, [this] { AlignRightButtonClick(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+    // The families only change when fonts are added or removed while the program runs.
+    if (qGuiApp != nullptr) {
+        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            ListFamilies();
+            SyncWithSelection();
+        });
+    }
+}
+
+void FormattingBar::ListFamilies() {
+    FlagGuard guard(synchronising_);
+    rowOf_.clear();
+    FontName->clear();
+    FontName->addItems(QFontDatabase::families());
+    FontName->setCurrentIndex(-1);
+}
+
+int FormattingBar::RowShowing(const QString& family) {
+    if (const auto known = rowOf_.constFind(family); known != rowOf_.cend()) return *known;
+    int row = FontName->findText(family, Qt::MatchFixedString);
+    if (row < 0) row = FontName->findText(InstalledFamily(family), Qt::MatchFixedString);
+    rowOf_.insert(family, row);
+    return row;
 }
 
 void FormattingBar::ApplyToSelection(const QTextCharFormat& f) {
@@ -229,10 +252,7 @@ void FormattingBar::SyncWithSelection() {
     FontSize->setEditText(size);
 
     // A family that is not in the list shows as the one drawn in its place; the text keeps its own.
-    const QString family = FamilyOf(*editor_, f);
-    int shown = FontName->findText(family, Qt::MatchFixedString);
-    if (shown < 0) shown = FontName->findText(InstalledFamily(family), Qt::MatchFixedString);
-    FontName->setCurrentIndex(shown);
+    FontName->setCurrentIndex(RowShowing(FamilyOf(*editor_, f)));
 
     SelectColour(*FontColour, ColourOf(*editor_, f));
 

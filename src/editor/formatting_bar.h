@@ -3,7 +3,9 @@
 // underline and the four paragraph alignments. It fills a QToolBar the window owns and acts on
 // the editor it is given; it follows the selection through SyncWithSelection.
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <QTextCharFormat>
 
 class QComboBox;
@@ -77,9 +79,17 @@ class FormattingBar : public QObject {
     // Enter in the size box: the typed text, listed or not.
     void FontSizeTyped();
     void SetAlignment(Qt::Alignment a);
+    // The FontName row that shows `family`: its own, else that of the family drawn in its place;
+    // -1 for neither.
+    int RowShowing(const QString& family);
+    // Fills FontName with the installed families (again after fonts were added or removed).
+    void ListFamilies();
 
     QTextEdit* editor_;
     bool synchronising_ = false;
+    // RowShowing's answers by family name. Asking the font configuration for a substitute costs
+    // more than the rest of a selection change, which happens several times on every page shown.
+    QHash<QString, int> rowOf_;
 };
 
 }  // namespace jb::editor

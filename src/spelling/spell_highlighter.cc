@@ -1,5 +1,6 @@
 #include "spelling/spell_highlighter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -88,17 +89,31 @@ bool TSpellHighlighter::eventFilter(QObject* watched, QEvent* event) {
     return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
+int TSpellHighlighter::BlockAt(QPoint point) const {
+    // Where the editor would put the caret for a click there, without placing a caret: that
+    // would lay out the line again to find the caret's x.
+    const QScrollBar* across = editor_.horizontalScrollBar();
+    const int left = editor_.isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const QPointF inDocument(point.x() + left, point.y() + editor_.verticalScrollBar()->value());
+    const QTextDocument* doc = editor_.document();
+    int position = doc->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    if (position < 0 || position >= doc->characterCount()) position = 0;  // as the caret would be
+    return doc->findBlock(position).blockNumber();
+}
+
 void TSpellHighlighter::FindVisibleBlocks() {
     const QWidget* viewport = editor_.viewport();
-    const int top = editor_.cursorForPosition(QPoint(0, 0)).blockNumber();
-    const int bottom = editor_.cursorForPosition(QPoint(viewport->width(), viewport->height())).blockNumber();
+    const int top = BlockAt(QPoint(0, 0));
+    const int bottom = BlockAt(QPoint(viewport->width(), viewport->height()));
     firstVisible_ = std::max(0, top - kMarginBlocks);
     lastVisible_ = bottom + kMarginBlocks;
 }
 
 void TSpellHighlighter::CheckVisibleBlocks() {
     QTextDocument* doc = document();
-    if (!doc || switching_) return;
+    // While the editor takes a new page's document this one is on its way out: the screen shows
+    // the new one, which Refresh takes over and checks.
+    if (!doc || switching_ || doc != editor_.document()) return;
     FindVisibleBlocks();
     for (QTextBlock block = doc->findBlockByNumber(firstVisible_); block.isValid() && block.blockNumber() <= lastVisible_;
          block = block.next()) {

@@ -7,6 +7,7 @@
 // they scroll into view, so that a page of a megabyte shows its underlining at once.
 
 #include <QHash>
+#include <QPoint>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <cstdint>
@@ -36,6 +37,8 @@ protected:
 
 private:
     bool Misspelt(const QString& word);
+    // The number of the editor's paragraph at a point of its viewport.
+    int BlockAt(QPoint point) const;
     // The paragraphs on screen and a margin around them, by number.
     void FindVisibleBlocks();
     // Checks the paragraphs on screen that have not been checked yet.

@@ -4,6 +4,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <QTextList>
+#include <algorithm>
 
 namespace jb::transfer {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // What kerning and rounding may add to the sum of the characters' own advances, with room to
 // spare: a paragraph within this fraction of the width is one line.
 constexpr qreal kSureFraction = 0.8;
+// How many formats AdvancesFor remembers.
+constexpr std::size_t kRecentFormats = 8;
 
 bool PlainSpacing(const QTextCharFormat& format) {
     return !format.hasProperty(QTextFormat::FontLetterSpacing) && !format.hasProperty(QTextFormat::FontWordSpacing) &&
@@ -53,18 +56,33 @@ const BlockLines::Advances& BlockLines::AdvancesOf(const QFont& font) {
     return advances_.emplace(key, advances).first->second;
 }
 
+const BlockLines::Advances& BlockLines::AdvancesFor(const QTextCharFormat& format) {
+    for (std::size_t i = 0; i < recent_.size(); ++i) {
+        if (recent_[i].first != format) continue;
+        if (i > 0) std::rotate(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                               recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return *recent_.front().second;
+    }
+    const Advances* advances = &AdvancesOf(format.font().resolve(defaultFont_));
+    if (recent_.size() == kRecentFormats) recent_.pop_back();
+    recent_.emplace(recent_.begin(), format, advances);
+    return *advances;
+}
+
+bool BlockLines::FullWidth(const QTextBlockFormat& format) {
+    return format.leftMargin() == 0 && format.rightMargin() == 0 && format.indent() == 0 && format.textIndent() == 0 &&
+           !format.hasProperty(QTextFormat::TabPositions);
+}
+
 bool BlockLines::SurelyOneLine(const QTextBlock& block) {
-    const QTextBlockFormat format = block.blockFormat();
-    if (format.leftMargin() != 0 || format.rightMargin() != 0 || format.indent() != 0 || format.textIndent() != 0 ||
-        format.hasProperty(QTextFormat::TabPositions))
-        return false;
+    if (!FullWidth(block.blockFormat())) return false;
     const qreal sure = width_ * kSureFraction;
     qreal width = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat charFormat = fragment.charFormat();
         if (!PlainSpacing(charFormat)) return false;
-        const Advances& advances = AdvancesOf(charFormat.font().resolve(defaultFont_));
+        const Advances& advances = AdvancesFor(charFormat);
         const QString text = fragment.text();
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
@@ -77,10 +95,50 @@ bool BlockLines::SurelyOneLine(const QTextBlock& block) {
     return true;
 }
 
+void BlockLines::LayOutInPlace(const QTextBlock& block, std::vector<std::pair<int, int>>& lines) {
+    // The steps of the document's own layout of a paragraph of its root frame, for one that
+    // spans the whole width: the same text option, then line after line at the full width. A
+    // line that a single word makes wider than that is laid out again, breaking anywhere when the
+    // document's wrap mode allows it, at least as wide as the word; from then on the document
+    // breaks at word boundaries only, and so does this.
+    const QTextBlockFormat format = block.blockFormat();
+    QTextOption option = block.document()->defaultTextOption();
+    option.setTextDirection(block.textDirection());
+    if (format.hasProperty(QTextFormat::BlockAlignment)) option.setAlignment(format.alignment());
+    if (format.nonBreakableLines()) option.setWrapMode(QTextOption::ManualWrap);
+    const bool mayBreakAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const qreal width = width_;
+    QTextLayout* layout = block.layout();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        if (line.naturalTextWidth() > width) {
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(option);
+            }
+            line.setLineWidth(std::max(line.naturalTextWidth(), width));
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(option);
+            }
+        }
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout->endLayout();
+}
+
 void BlockLines::LinesOf(const QTextBlock& block, std::vector<std::pair<int, int>>& lines) {
     lines.clear();
     if (SurelyOneLine(block)) {
         lines.emplace_back(0, block.length() - 1);
+        return;
+    }
+    if (FullWidth(block.blockFormat())) {
+        LayOutInPlace(block, lines);
+        if (lines.empty()) lines.emplace_back(0, block.length() - 1);
         return;
     }
     alone_.clear();

@@ -71,7 +71,8 @@ std::size_t ImportBatch::Write(std::vector<Waiting>& batch) {
             std::vector<std::string> own;
             if (waiting.hasLines) {
                 own = PageEntries(window_.indexList.Stops(), dataSet, waiting.page.id, waiting.plainText);
-                std::erase_if(own, [&](const std::string& entry) { return present.Contains(entry); });
+                // As Update does: the background check of the index file is not waited for.
+                std::erase_if(own, [&](const std::string& entry) { return present.HoldsWithoutWaiting(entry); });
                 append.text += EntryLines(own);
             }
             entries.push_back(std::move(own));

@@ -167,7 +167,6 @@ void PageCutter::LayOut() {
     if (!alone) window_.size();
     std::vector<std::pair<int, int>> lines;
     for (QTextBlock block = window_.begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
         const int position = block.position();
         if (alone) {
             measure_.LinesOf(block, lines);
@@ -176,11 +175,11 @@ void PageCutter::LayOut() {
             const QTextLayout* layout = block.layout();
             const int count = layout ? layout->lineCount() : 0;
             for (int i = 0; i < count; ++i) lines.emplace_back(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
-            if (count == 0) lines.emplace_back(0, static_cast<int>(text.size()));
+            if (count == 0) lines.emplace_back(0, block.length() - 1);
         }
         for (const auto& [start, length] : lines) {
             // Only a line that could be a record's "~" needs its text.
-            lines_.push_back({position + start, length <= 2 ? text.mid(start, length).toStdString() : std::string()});
+            lines_.push_back({position + start, length <= 2 ? block.text().mid(start, length).toStdString() : std::string()});
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -345,6 +346,58 @@ TEST_F(FormattingBarTest, AFamilyNotInstalledShowsAsItsSubstitute) {
     EXPECT_EQ(missing, FamilyOf(*editor, FormatAt(1))) << "the text keeps its family";
     const QString installed = Bar().FontName->itemText(0);
     EXPECT_EQ(installed, InstalledFamily(installed));
+}
+
+// The row a family shows in is worked out once and then remembered: going back and forth
+// between texts of several families, installed or not, in any letter case, shows each in the row
+// the list itself gives it, or that of its substitute.
+TEST_F(FormattingBarTest, EachFamilyShowsInItsOwnRowEveryTime) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GE(families.size(), 2);
+    const QString names[] = {families.front(), "Quorvane Missing Sans", families.back(), families.front().toUpper(),
+                             "Quorvane Other Missing"};
+    QList<int> starts;
+    for (const QString& name : names) {
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{name});
+        starts.append(Append(name + " ", f));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < starts.size(); ++i) {
+            Select(starts[i], starts[i] + 1);
+            int expected = Bar().FontName->findText(names[i], Qt::MatchFixedString);
+            if (expected < 0) expected = Bar().FontName->findText(QFontInfo(QFont(names[i])).family(), Qt::MatchFixedString);
+            EXPECT_EQ(Bar().FontName->currentIndex(), expected) << names[i].toStdString() << ", pass " << pass;
+        }
+    }
+}
+
+// Fonts added or removed while the program runs: the list is made again from the installed
+// families, and no row remembered from the old list is shown.
+TEST(FormattingBarFonts, ChangedFontsAreListedAgain) {
+    testing::EnsureApplication();
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GE(families.size(), 2);
+    QWidget window;
+    auto* page = new QTextEdit(&window);
+    FormattingBar bar(page, new QToolBar(&window));
+    {
+        // A list from before the change, with a row the fonts no longer have.
+        const QSignalBlocker quiet(bar.FontName);
+        bar.FontName->insertItem(0, "Quorvane Gone Sans");
+    }
+    QTextCharFormat last;
+    last.setFontFamilies(QStringList{families.back()});
+    QTextCursor c(page->document());
+    c.insertText("abc", last);
+    c.setPosition(1);
+    page->setTextCursor(c);
+    bar.SyncWithSelection();
+    ASSERT_EQ(bar.FontName->currentText(), families.back());
+    emit qGuiApp->fontDatabaseChanged();
+    EXPECT_EQ(bar.FontName->count(), families.size());
+    EXPECT_EQ(bar.FontName->currentText(), families.back());
+    EXPECT_EQ(FamilyOf(*page, page->currentCharFormat()), families.back()) << "the text keeps its family";
 }
 
 // Each row: the selection, the panel text, and whether Copy and Cut are enabled.

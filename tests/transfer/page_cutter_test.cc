@@ -235,6 +235,52 @@ TEST_F(PageCutterTest, AgreesWithTheLiteralCutOnRandomRichText) {
     }
 }
 
+// Paragraphs whose lines the cutter lays out in place, where the document's own layout makes a
+// word wider than the line a line of its own, or breaks it anywhere: words of every width around
+// the line's, alone, first, among short words and in a row, in plain and in bold text.
+TEST_F(PageCutterTest, WordsWiderThanTheLineAreCutAsTheDocumentCutsThem) {
+    const std::string wide(400, 'M');
+    const std::string nearly(100, 'w');
+    const std::string shortWords = [] {
+        std::string words;
+        for (int i = 0; i < 40; ++i) words += "oyster ";
+        return words;
+    }();
+    const std::string paragraphs[] = {wide,
+                                      wide + " " + shortWords,
+                                      shortWords + wide + " " + shortWords,
+                                      wide + wide + " " + wide + " x",
+                                      nearly + " " + nearly + " " + nearly,
+                                      shortWords + nearly + nearly + nearly + " " + shortWords};
+    // Each kind of paragraph again and again, so that one line more or less in any of them moves
+    // where the pages end.
+    for (const std::string& paragraph : paragraphs) {
+        for (bool bold : {false, true}) {
+            richtext::Document doc;
+            for (int copy = 0; copy < 60; ++copy) {
+                richtext::Paragraph p;
+                richtext::Run run;
+                run.format.font = "Arial";
+                run.format.halfPoints = 20;
+                run.format.bold = bold;
+                run.text = paragraph;
+                p.runs.push_back(run);
+                doc.paragraphs.push_back(p);
+                doc.paragraphs.push_back(richtext::Paragraph{});
+            }
+            const std::string rtf = richtext::WriteRtf(doc);
+            std::unique_ptr<ParagraphSource> whole = OpenImportSource(rtf, FileKind::kRichText);
+            ASSERT_TRUE(whole);
+            richtext::Document file;
+            richtext::Paragraph read;
+            while (whole->Next(read)) file.paragraphs.push_back(read);
+            const std::vector<std::string> expected = test::LiteralImportCut(file, false);
+            EXPECT_GT(expected.size(), 1u);
+            EXPECT_EQ(expected, Pages(rtf, FileKind::kRichText)) << paragraph.size() << " characters" << (bold ? ", bold" : "");
+        }
+    }
+}
+
 TEST(PageAsStored, IsWhatTheEditorStoresAndIndexes) {
     test::EnsureApplication();
     const StoredPage page = PageAsStored("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 two words\\par}");
