@@ -331,30 +331,51 @@ TEST(PhraseFilter, FindsWhatTheScanFindsOnRandomDataSets) {
     EXPECT_GT(made, 150);
 }
 
-// A data set of a few hundred pages with its cache made.
-class PhraseCacheFixture : public ::testing::Test {
+// A data set of a few hundred pages without a cache, and phrases to look for in it.
+class PhraseDataSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DataSetMaker m(random, dataSet);
         for (int i = 0; i < 300; ++i) m.AddPage();
         m.Write();
-        for (int i = 0; i < 40; ++i) phrases.push_back(m.Phrase());
-        phrases.push_back("tax return");
-        phrases.push_back("the tax");
         c.policy.minDataBytes = 0;
         ForgetPhraseCaches();
-        c.Compare("the tax return", "making");
-        ASSERT_FALSE(c.last.filtered);  // scanned while the cache is made
-        ASSERT_TRUE(c.last.buildStarted);
-        ASSERT_EQ(c.built, PhraseCacheBuild::kMade);
-        c.Compare("the tax return", "made");
-        ASSERT_TRUE(c.last.filtered);
+    }
+    void TearDown() override { ForgetPhraseCaches(); }
+    // `count` phrases of the data set's pages, and `fixed`.
+    void TakePhrases(int count, std::initializer_list<const char*> fixed) {
+        DataSetMaker m(random, dataSet);
+        m.Reload();
+        for (int i = 0; i < count; ++i) phrases.push_back(m.Phrase());
+        for (const char* p : fixed) phrases.push_back(p);
     }
     void CompareAll(const std::string& context) {
         for (const std::string& p : phrases) {
             c.Compare(p, context);
             if (HasFatalFailure()) return;
         }
+    }
+
+    std::mt19937 random{Seed()};
+    test::TempDir dir;
+    std::string dataSet = dir.File("data.jb");
+    std::string cachePath = PhraseCachePath(dataSet);
+    Comparer c{dataSet};
+    std::vector<std::string> phrases;
+};
+
+// The same with its cache made.
+class PhraseCacheFixture : public PhraseDataSetTest {
+protected:
+    void SetUp() override {
+        PhraseDataSetTest::SetUp();
+        TakePhrases(40, {"tax return", "the tax"});
+        c.Compare("the tax return", "making");
+        ASSERT_FALSE(c.last.filtered);  // scanned while the cache is made
+        ASSERT_TRUE(c.last.buildStarted);
+        ASSERT_EQ(c.built, PhraseCacheBuild::kMade);
+        c.Compare("the tax return", "made");
+        ASSERT_TRUE(c.last.filtered);
     }
     bool CacheServes() {
         DataFdForTest fd(dataSet);
@@ -365,13 +386,6 @@ protected:
         ~DataFdForTest() { ::close(fd); }
         int fd;
     };
-
-    std::mt19937 random{Seed()};
-    test::TempDir dir;
-    std::string dataSet = dir.File("data.jb");
-    std::string cachePath = PhraseCachePath(dataSet);
-    Comparer c{dataSet};
-    std::vector<std::string> phrases;
 };
 
 TEST_F(PhraseCacheFixture, ADamagedCacheIsNeverBelievedAndIsMadeAgain) {
@@ -697,25 +711,12 @@ private:
     std::atomic<bool> open_{false};
 };
 
-// A data set of a few hundred pages without a cache.
-class PhraseCacheBuildTest : public ::testing::Test {
+// The data set with no cache yet, for watching builds.
+class PhraseCacheBuildTest : public PhraseDataSetTest {
 protected:
     void SetUp() override {
-        DataSetMaker m(random, dataSet);
-        for (int i = 0; i < 300; ++i) m.AddPage();
-        m.Write();
-        for (int i = 0; i < 30; ++i) phrases.push_back(m.Phrase());
-        phrases.push_back("tax return");
-        phrases.push_back("fresh needle");
-        c.policy.minDataBytes = 0;
-        ForgetPhraseCaches();
-    }
-    void TearDown() override { ForgetPhraseCaches(); }
-    void CompareAll(const std::string& context) {
-        for (const std::string& p : phrases) {
-            c.Compare(p, context);
-            if (HasFatalFailure()) return;
-        }
+        PhraseDataSetTest::SetUp();
+        TakePhrases(30, {"tax return", "fresh needle"});
     }
     // The names of the folder's files with one of these extensions.
     std::string FilesEndingIn(std::initializer_list<const char*> extensions) const {
@@ -736,13 +737,6 @@ protected:
         ASSERT_TRUE(gate.Held());
         ASSERT_NE(FilesEndingIn({".tmp"}), "") << "held with its work file half written";
     }
-
-    std::mt19937 random{Seed()};
-    test::TempDir dir;
-    std::string dataSet = dir.File("data.jb");
-    std::string cachePath = PhraseCachePath(dataSet);
-    Comparer c{dataSet};
-    std::vector<std::string> phrases;
 };
 
 TEST_F(PhraseCacheBuildTest, SearchesWhileTheCacheIsMadeFindWhatTheScanFinds) {
