@@ -24,6 +24,7 @@
 #include "search/phrase_cache.h"
 #include "search/phrase_filter.h"
 #include "search/search_engine.h"
+#include "store/dataset_caches.h"
 #include "store/dataset_paths.h"
 #include "store/header_cache.h"
 #include "store/index_check_record.h"
@@ -77,7 +78,7 @@ Prepared& Prepare(const std::string& dataSet) {
     const auto start = std::chrono::steady_clock::now();
     if (!search::MakePhraseCache(ds, PageStore().ReadAllHeaders(ds))) throw std::runtime_error("no phrase cache");
     p->phraseCacheSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    p->phraseCacheMB = static_cast<double>(FileSystem::Default().FileSize(search::PhraseCachePath(ds))) / 1e6;
+    p->phraseCacheMB = static_cast<double>(FileSystem::Default().FileSize(PhraseCachePath(ds))) / 1e6;
     // A header file written moments ago is read again at every search until it has settled;
     // a user's data set has settled long before the search, so the copy is given that time.
     std::this_thread::sleep_for(kSettleTime);
@@ -320,7 +321,7 @@ void SearchPhraseFirstBench(benchmark::State& state, const std::string& dataSet)
     for (auto _ : state) {
         state.PauseTiming();
         search::ForgetPhraseCaches();
-        std::filesystem::remove(search::PhraseCachePath(ds));
+        std::filesystem::remove(PhraseCachePath(ds));
         state.ResumeTiming();
         search::SearchOutcome o = search::RunSearch(p.phrase, s, ds, p.index.Entries(), store);
         found = o.ids.size();

@@ -161,7 +161,7 @@ bool TryRename(FileSystem& files, const std::string& from, const std::string& to
 // The cache beside a data set that describes the file of a step, if one does.
 std::optional<std::string> CacheOfStep(const Step& step, const std::string& dataSet) {
     const std::string base = step.deletedPages ? DeletedPagesDataSet(dataSet) : dataSet;
-    if (std::string(step.extension) == ".jb") return PhraseCacheFileOf(base);
+    if (std::string(step.extension) == ".jb") return PhraseCachePath(base);
     if (std::string(step.extension) == ".idx") return IndexCheckRecordPath(base);
     return std::nullopt;
 }

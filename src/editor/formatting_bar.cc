@@ -160,6 +160,9 @@ int FormattingBar::RowShowing(const QString& family) {
     if (const auto known = rowOf_.constFind(family); known != rowOf_.cend()) return *known;
     int row = FontName->findText(family, Qt::MatchFixedString);
     if (row < 0) row = FontName->findText(InstalledFamily(family), Qt::MatchFixedString);
+    // Pages may name any number of families (an imported file makes them up at will): what is
+    // remembered stays small.
+    if (rowOf_.size() >= kRememberedFamilies) rowOf_.clear();
     rowOf_.insert(family, row);
     return row;
 }

@@ -89,6 +89,7 @@ class FormattingBar : public QObject {
     bool synchronising_ = false;
     // RowShowing's answers by family name. Asking the font configuration for a substitute costs
     // more than the rest of a selection change, which happens several times on every page shown.
+    static constexpr qsizetype kRememberedFamilies = 1024;
     QHash<QString, int> rowOf_;
 };
 

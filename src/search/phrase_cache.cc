@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "search/phrase_grams.h"
-#include "store/dataset_caches.h"
 
 namespace jb::search {
 
@@ -245,8 +244,6 @@ std::uint64_t CacheChecksum(const void* data, std::size_t size, std::uint64_t se
     h ^= h >> 29;
     return h;
 }
-
-std::string PhraseCachePath(const std::string& dataSet) { return PhraseCacheFileOf(dataSet); }
 
 PhraseCache::~PhraseCache() {
     if (fd_ >= 0) ::close(fd_);

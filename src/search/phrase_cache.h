@@ -46,9 +46,6 @@
 
 namespace jb::search {
 
-// The cache file of a data set.
-std::string PhraseCachePath(const std::string& dataSet);
-
 // A body listed in the cache.
 struct CachedBody {
     std::int32_t start;

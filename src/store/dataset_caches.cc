@@ -18,7 +18,7 @@ std::vector<CacheWorkStopper>& Stoppers() {
 
 }  // namespace
 
-std::string PhraseCacheFileOf(const std::string& dataSet) { return CompanionPath(dataSet, ".phx"); }
+std::string PhraseCachePath(const std::string& dataSet) { return CompanionPath(dataSet, ".phx"); }
 
 void StopCacheWork(const std::string& dataSet) {
     std::vector<CacheWorkStopper> stoppers;

@@ -17,7 +17,7 @@
 namespace jb {
 
 // The phrase cache of a data set.
-std::string PhraseCacheFileOf(const std::string& dataSet);
+std::string PhraseCachePath(const std::string& dataSet);
 
 // Stops this process's work on `dataSet` that may write a cache beside it, waits until none
 // runs, and lets go of what the process keeps open of its caches. Work started later runs as

@@ -255,7 +255,7 @@ unsigned PageStore::ReplaceWithPacked(const std::string& dataSet) {
     }
     files_.Remove(oldDataPath);
     // The phrase cache describes the old data file: it would never serve again.
-    if (const std::string cache = PhraseCacheFileOf(dataSet); files_.Exists(cache)) files_.Remove(cache);
+    if (const std::string cache = PhraseCachePath(dataSet); files_.Exists(cache)) files_.Remove(cache);
     files_.SyncFolder(dataSet);
     return kStatusOk;
 }
